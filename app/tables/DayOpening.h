@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tables {
+
+class Workspace;
+
+// The day's schedule (YEDBF\YE + yymmdd) and ticket file (SODBF\SO + yymmdd).
+struct DayFiles {
+    std::filesystem::path schedule; // lcyjfname
+    std::filesystem::path tickets;  // lcsjfname
+
+    static DayFiles forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day);
+};
+
+// One step of opening the day. Each step is run on its own, so that a failing step
+// can be reported and the next one still taken.
+struct OpeningStep {
+    std::string name; // short name of the operation, shown by the error handler
+    std::function<void()> run;
+};
+
+// The steps of opening the day, in order: refresh the ticket work table, open the queues,
+// create and open the schedule with its index files, create and open the ticket file,
+// open the master tables and print buffers. `files` receives the day's file names.
+std::vector<OpeningStep> dayOpeningSteps(Workspace& workspace, const std::filesystem::path& workdir,
+                                         std::chrono::year_month_day today, DayFiles& files);
+
+} // namespace tables

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Error.h"
+#include "Field.h"
+#include "Record.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dbf {
+
+class File;
+class Index;
+
+enum class Access { Shared, Exclusive };
+
+// How a refused lock is retried before it becomes a LockError.
+struct LockPolicy {
+    int attempts = 1000;
+    std::chrono::microseconds pause{1000};
+};
+
+struct OpenOptions {
+    Access access = Access::Shared;
+    // With exclusive access: set a record count that runs past the end of the file back to the
+    // whole records present, and restore a missing end-of-file mark.
+    bool repair = false;
+    LockPolicy locks{};
+};
+
+struct CreateOptions {
+    std::uint8_t languageDriver = 0x4E; // code page 949
+};
+
+// One dBASE III table (.DBF, with a .DBT beside it when it has memo fields).
+//
+// Several processes, on this and other workstations, may have the same table open. The record
+// count is re-read from the header before every append and whenever a record beyond the known
+// count is asked for; an append holds the header lock while it writes the record, the end-of-file
+// mark and the new count; every write is handed to the operating system before the call returns.
+class Table {
+public:
+    static void create(const std::filesystem::path& file, std::span<const FieldDef> fields,
+                       const CreateOptions& options = {});
+    static Table open(const std::filesystem::path& file, const OpenOptions& options = {});
+    // Copies the table file and its memo file (templates are copied this way).
+    static void copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    Table(Table&&) noexcept;
+    Table& operator=(Table&&) noexcept;
+    ~Table();
+
+    const std::filesystem::path& path() const;
+    Access access() const;
+    const Schema& schema() const;
+    const std::shared_ptr<const Schema>& schemaPtr() const;
+    std::uint8_t languageDriver() const;
+
+    // The count as last read from the header.
+    std::uint32_t knownCount() const;
+    // Re-reads the count from the header (another workstation may have appended).
+    std::uint32_t refreshCount();
+
+    // 1-based record numbers. Reading past the known count re-reads the header first.
+    Record read(std::uint32_t recno);
+    // Calls `visit` for every record in record order, deleted ones included, reading the file in
+    // large blocks. Stops early when `visit` returns false.
+    void scan(const std::function<bool(const RecordView&)>& visit);
+
+    // Overwrites the record at its record number.
+    void write(const Record& record);
+    Record blank() const;
+    // Appends a copy of `record` (its record number is ignored) and returns the new number.
+    std::uint32_t append(const Record& record);
+    std::uint32_t appendBlank();
+    void setDeleted(std::uint32_t recno, bool deleted);
+
+    // Exclusive access only.
+    void zap();
+    void pack();
+
+    // Appends every record of `source` (deleted ones excluded), field by field by name; fields
+    // the two tables do not share stay blank. Returns the number of records appended.
+    std::uint32_t appendFrom(Table& source);
+
+    // Memo fields (.DBT). Reading an empty memo gives an empty string.
+    std::string readMemo(const RecordView& record, int field);
+    // Stores `text` (UTF-8, converted to the table's code page) in a new memo block and points
+    // the record's field at it; the record itself still has to be written.
+    void writeMemo(Record& record, int field, std::string_view text);
+    // As writeMemo, but the bytes are stored as they are.
+    void writeMemoBytes(Record& record, int field, std::string_view bytes);
+
+    // Indexes kept current on every write of this table (see Index.h).
+    void attach(std::shared_ptr<Index> index);
+    const std::vector<std::shared_ptr<Index>>& indexes() const;
+    std::shared_ptr<Index> index(std::string_view name) const;
+
+    // Modification time of the table file; indexes older than it are rebuilt.
+    std::filesystem::file_time_type modified() const;
+
+private:
+    struct State;
+    explicit Table(std::unique_ptr<State> state);
+    std::unique_ptr<State> s_;
+};
+
+} // namespace dbf
