@@ -49,6 +49,8 @@ public:
     const Schema& schema() const { return *schema_; }
     std::uint32_t recno() const { return recno_; }
     bool deleted() const { return bytes_[0] == '*'; }
+    // The whole record as stored, deletion flag first.
+    std::string_view bytes() const { return {bytes_, schema_->recordLength()}; }
 
     // Raw bytes of a field as stored.
     std::string_view raw(int field) const;

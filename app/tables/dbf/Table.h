@@ -91,6 +91,7 @@ public:
 
     // Memo fields (.DBT). Reading an empty memo gives an empty string.
     std::string readMemo(const RecordView& record, int field);
+    std::string readMemoBytes(const RecordView& record, int field);
     // Stores `text` (UTF-8, converted to the table's code page) in a new memo block and points
     // the record's field at it; the record itself still has to be written.
     void writeMemo(Record& record, int field, std::string_view text);
@@ -101,13 +102,25 @@ public:
     void attach(std::shared_ptr<Index> index);
     const std::vector<std::shared_ptr<Index>>& indexes() const;
     std::shared_ptr<Index> index(std::string_view name) const;
+    // Brings the attached indexes up to date when another workstation changed the table.
+    void syncIndexes();
 
     // Modification time of the table file; indexes older than it are rebuilt.
     std::filesystem::file_time_type modified() const;
 
+    // The production index file (.MDX) beside the table.
+    std::filesystem::path productionIndexPath() const;
+
 private:
     struct State;
     explicit Table(std::unique_ptr<State> state);
+    std::uint32_t appendLocked(std::string_view bytes);
+    void loadIndexes(const std::vector<std::shared_ptr<Index>>& which);
+    void rebuildIndexes();
+    void saveIndexes();
+    void writeProductionIndex();
+    void noteIndexed();
+
     std::unique_ptr<State> s_;
 };
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace dbf {
+
+// A file opened for reading and writing, with positioned I/O and advisory byte-range locks.
+// Locks belong to this open file (not to the process), so two File objects on one table
+// exclude each other just as two workstations do. fcntl open-file-description locks here,
+// LockFileEx on Windows.
+class File {
+public:
+    enum class LockKind { Read, Write };
+
+    static File open(const std::filesystem::path& path, bool create = false);
+
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    bool isOpen() const;
+    const std::string& name() const { return name_; }
+
+    // Reads up to `size` bytes at `offset`; returns the count read (short at the end of file).
+    std::size_t readAt(std::uint64_t offset, void* data, std::size_t size) const;
+    // Writes every byte or throws dbf::Error.
+    void writeAt(std::uint64_t offset, const void* data, std::size_t size);
+    std::uint64_t size() const;
+    void truncate(std::uint64_t size);
+    // Asks the operating system to put the data on the disk.
+    void flush();
+
+    // Non-blocking: false when another holder has a conflicting lock.
+    bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind);
+    void unlock(std::uint64_t offset, std::uint64_t length);
+
+private:
+    std::string name_;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+} // namespace dbf

@@ -1,0 +1,116 @@
+#include "IndexFileIo.h"
+
+#include "Error.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <system_error>
+
+namespace dbf::detail {
+
+std::string fileLabel(const std::filesystem::path& file)
+{
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+namespace {
+
+// Splits `count` items into as few groups of at most `capacity` as possible, evenly.
+std::vector<std::size_t> spread(std::size_t count, std::size_t capacity)
+{
+    const std::size_t groups = std::max<std::size_t>(1, (count + capacity - 1) / capacity);
+    std::vector<std::size_t> sizes(groups, count / groups);
+    for (std::size_t i = 0; i < count % groups; ++i)
+        ++sizes[i];
+    return sizes;
+}
+
+} // namespace
+
+std::vector<std::vector<PlannedNode>> planBTree(std::size_t entries, std::size_t keysPerNode)
+{
+    std::vector<std::vector<PlannedNode>> levels;
+
+    std::vector<PlannedNode> leaves;
+    std::size_t next = 0;
+    for (std::size_t size : spread(entries, keysPerNode)) {
+        leaves.push_back({next, size, size ? next + size - 1 : 0});
+        next += size;
+    }
+    levels.push_back(std::move(leaves));
+
+    while (levels.back().size() > 1) {
+        const std::vector<PlannedNode>& below = levels.back();
+        std::vector<PlannedNode> level;
+        std::size_t child = 0;
+        for (std::size_t size : spread(below.size(), keysPerNode + 1)) {
+            level.push_back({child, size, below[child + size - 1].lastEntry});
+            child += size;
+        }
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
+BlockFile::BlockFile(const std::filesystem::path& file) : label_(fileLabel(file))
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        fail("not an index file (missing or not a regular file)");
+    size_ = std::filesystem::file_size(file, ec);
+    if (ec)
+        fail("cannot read its size: " + ec.message());
+    in_.open(file, std::ios::binary);
+    if (!in_)
+        fail("cannot open for reading");
+}
+
+void BlockFile::read(std::uint64_t offset, std::uint8_t* out, std::size_t length)
+{
+    if (offset > size_ || length > size_ - offset)
+        fail("truncated: needs bytes " + std::to_string(offset) + ".." + std::to_string(offset + length) +
+             " of a file of " + std::to_string(size_));
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(offset));
+    in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(length));
+    if (!in_ || in_.gcount() != static_cast<std::streamsize>(length))
+        fail("read error at byte " + std::to_string(offset));
+}
+
+void BlockFile::fail(const std::string& what) const
+{
+    throw Error(label_, what);
+}
+
+void replaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes)
+{
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    std::filesystem::path temp = target;
+    temp += "." + std::to_string(stamp % 1000000007ULL) + "-" + std::to_string(counter++) + ".tmp";
+
+    const std::string label = fileLabel(target);
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw Error(label, "cannot create the temporary file " + fileLabel(temp));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (out.fail()) {
+            std::filesystem::remove(temp, ec);
+            throw Error(label, "cannot write the temporary file " + fileLabel(temp));
+        }
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw Error(label, "cannot replace the file: " + ec.message());
+    }
+}
+
+} // namespace dbf::detail

@@ -1,0 +1,97 @@
+#pragma once
+
+// Helpers shared by the NDX and MDX code: little-endian fields, the plan of a B-tree built
+// from sorted entries, a bounds-checked block reader and the write-then-rename of a file.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace dbf::detail {
+
+// The file name as Error::file() reports it (UTF-8 bytes of the path).
+std::string fileLabel(const std::filesystem::path& file);
+
+inline void putU16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void putU32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+inline std::uint16_t getU16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline std::uint32_t getU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// An IEEE double, little-endian whatever the machine.
+inline void putDouble(std::uint8_t* p, double v)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+inline double getDouble(const std::uint8_t* p)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+// One node of a B-tree laid out over sorted entries. A leaf holds entries
+// [first, first + count); an interior node holds children [first, first + count) of the
+// level below. lastEntry is the greatest entry under the node (meaningless when empty).
+struct PlannedNode {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::size_t lastEntry = 0;
+};
+
+// Levels of a B-tree over `entries` sorted entries whose nodes take at most `keysPerNode`
+// keys (leaves) or keysPerNode + 1 children (interior nodes): levels.front() are the
+// leaves, levels.back() holds the root alone. Nodes of a level are filled evenly, so no
+// interior node has a single child unless the tree is that small. No entries: one empty leaf.
+std::vector<std::vector<PlannedNode>> planBTree(std::size_t entries, std::size_t keysPerNode);
+
+// Reads blocks of an index file; every failure throws Error naming the file.
+class BlockFile {
+public:
+    explicit BlockFile(const std::filesystem::path& file);
+
+    const std::string& label() const { return label_; }
+    std::uint64_t size() const { return size_; }
+
+    // Reads `length` bytes at `offset`; the range must lie inside the file.
+    void read(std::uint64_t offset, std::uint8_t* out, std::size_t length);
+
+    [[noreturn]] void fail(const std::string& what) const;
+
+private:
+    std::string label_;
+    std::ifstream in_;
+    std::uint64_t size_ = 0;
+};
+
+// Writes `bytes` to a temporary file beside `target` and renames it over the target, so
+// a reader sees the old file or the new one, never a part. Throws Error on failure and
+// leaves no temporary file behind.
+void replaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes);
+
+} // namespace dbf::detail

@@ -1,0 +1,228 @@
+#include "Record.h"
+
+#include "TextCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace dbf {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+
+int digits(std::string_view s, std::size_t from, std::size_t count)
+{
+    int v = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+Schema::Schema(std::string file, std::vector<FieldDef> fields, const TextCodec& codec)
+    : file_(std::move(file)), fields_(std::move(fields)), codec_(&codec)
+{
+    std::uint32_t offset = 1;
+    offsets_.reserve(fields_.size());
+    for (const auto& f : fields_) {
+        offsets_.push_back(offset);
+        offset += f.length;
+    }
+    if (offset > 0xFFFF)
+        throw Error(file_, "record longer than 65535 bytes");
+    recordLength_ = static_cast<std::uint16_t>(offset);
+}
+
+int Schema::find(std::string_view name) const
+{
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (sameName(fields_[i].name, name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Schema::require(std::string_view name) const
+{
+    const int i = find(name);
+    if (i < 0)
+        throw Error(file_, "no field " + std::string(name));
+    return i;
+}
+
+std::string_view RecordView::raw(int field) const
+{
+    const auto& f = schema_->field(field);
+    return {bytes_ + schema_->offset(field), f.length};
+}
+
+std::string RecordView::text(int field) const
+{
+    std::string_view s = raw(field);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    bool ascii = true;
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    return ascii ? std::string(s) : schema_->codec().decode(s);
+}
+
+bool RecordView::isBlank(int field) const { return trimmed(raw(field)).empty(); }
+
+double RecordView::number(int field) const
+{
+    std::string_view s = trimmed(raw(field));
+    if (s.empty())
+        return 0.0;
+    if (s.front() == '+')
+        s.remove_prefix(1);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
+        throw Error(schema_->file(), "record " + std::to_string(recno_) + ": field " +
+                                         schema_->field(field).name + " holds no number: '" +
+                                         std::string(s) + "'");
+    return v;
+}
+
+Date RecordView::date(int field) const
+{
+    const std::string_view s = raw(field);
+    if (trimmed(s).empty() || s.size() < 8)
+        return {};
+    const int y = digits(s, 0, 4), m = digits(s, 4, 2), d = digits(s, 6, 2);
+    if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31)
+        throw Error(schema_->file(), "record " + std::to_string(recno_) + ": field " +
+                                         schema_->field(field).name + " holds no date: '" +
+                                         std::string(s) + "'");
+    return {y, m, d};
+}
+
+bool RecordView::logical(int field) const
+{
+    const std::string_view s = raw(field);
+    return !s.empty() && std::strchr("TtYy", s[0]) != nullptr && s[0] != '\0';
+}
+
+std::uint32_t RecordView::memoBlock(int field) const
+{
+    const std::string_view s = trimmed(raw(field));
+    if (s.empty())
+        return 0;
+    std::uint32_t block = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), block);
+    if (ec != std::errc() || end != s.data() + s.size())
+        throw Error(schema_->file(), "record " + std::to_string(recno_) + ": field " +
+                                         schema_->field(field).name + " holds no memo block number");
+    return block;
+}
+
+Record::Record(std::shared_ptr<const Schema> schema, std::uint32_t recno)
+    : schema_(std::move(schema)), bytes_(schema_->recordLength(), ' '), recno_(recno)
+{
+}
+
+Record::Record(std::shared_ptr<const Schema> schema, std::string bytes, std::uint32_t recno)
+    : schema_(std::move(schema)), bytes_(std::move(bytes)), recno_(recno)
+{
+    bytes_.resize(schema_->recordLength(), ' ');
+}
+
+char* Record::field(int index)
+{
+    return bytes_.data() + schema_->offset(index);
+}
+
+void Record::setRaw(int index, std::string_view bytes)
+{
+    const auto width = schema_->field(index).length;
+    char* p = field(index);
+    const std::size_t n = std::min<std::size_t>(bytes.size(), width);
+    std::memcpy(p, bytes.data(), n);
+    std::memset(p + n, ' ', width - n);
+}
+
+void Record::setText(int index, std::string_view utf8)
+{
+    const auto& f = schema_->field(index);
+    if (f.type != FieldType::Character)
+        throw Error(schema_->file(), "field " + f.name + " does not hold text");
+    const std::string bytes = schema_->codec().encode(utf8);
+    const std::size_t n = schema_->codec().fit(bytes, f.length);
+    setRaw(index, std::string_view(bytes).substr(0, n));
+}
+
+void Record::setNumber(int index, double value)
+{
+    const auto& f = schema_->field(index);
+    if (f.type != FieldType::Numeric)
+        throw Error(schema_->file(), "field " + f.name + " does not hold a number");
+    if (!std::isfinite(value))
+        throw Error(schema_->file(), "field " + f.name + ": not a finite number");
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, value);
+    // "-0.00" is written as "0.00".
+    if (n > 0 && std::strchr(buf, '-') && std::strspn(buf, " -0.") == static_cast<std::size_t>(n))
+        n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, 0.0);
+    if (n < 0 || n > f.length)
+        throw Error(schema_->file(), "field " + f.name + ": the value " + std::to_string(value) +
+                                         " does not fit in " + std::to_string(f.length) + " places");
+    std::memcpy(field(index), buf, f.length);
+}
+
+void Record::setDate(int index, const Date& date)
+{
+    const auto& f = schema_->field(index);
+    if (f.type != FieldType::Date)
+        throw Error(schema_->file(), "field " + f.name + " does not hold a date");
+    if (date.empty()) {
+        setBlank(index);
+        return;
+    }
+    if (date.year < 0 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31)
+        throw Error(schema_->file(), "field " + f.name + ": not a date");
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", date.year, date.month, date.day);
+    std::memcpy(field(index), buf, 8);
+}
+
+void Record::setLogical(int index, bool value)
+{
+    const auto& f = schema_->field(index);
+    if (f.type != FieldType::Logical)
+        throw Error(schema_->file(), "field " + f.name + " is not logical");
+    *field(index) = value ? 'T' : 'F';
+}
+
+void Record::setBlank(int index)
+{
+    std::memset(field(index), ' ', schema_->field(index).length);
+}
+
+} // namespace dbf

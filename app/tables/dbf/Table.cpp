@@ -1,0 +1,680 @@
+#include "Table.h"
+
+#include "File.h"
+#include "Header.h"
+#include "Index.h"
+#include "IndexFile.h"
+#include "TextCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <thread>
+
+namespace dbf {
+namespace {
+
+// Locks follow the Clipper-style convention of the dBASE family: advisory byte-range locks far
+// past the end of the data, so they never cover bytes that anybody reads or writes.
+//   lockBase            the header: held while appending, zapping and packing, and while a
+//                       table with indexes is written (index files are rewritten under it)
+//   lockBase + n        record n, held for the moment it is overwritten
+//   lockBase - 1        the open mode: every shared opener holds a read lock on it, an
+//                       exclusive opener a write lock, so the two exclude each other
+// The same offsets serve the .DBT memo file, whose header lock guards its next free block.
+constexpr std::uint64_t lockBase = 1'000'000'000;
+constexpr std::uint64_t openModeByte = lockBase - 1;
+
+constexpr std::size_t memoBlockSize = 512;
+
+// Holds a lock for the lifetime of the guard, retrying a refusal as the policy says.
+class LockGuard {
+public:
+    LockGuard(File& file, std::uint64_t offset, File::LockKind kind, const LockPolicy& policy, const char* what)
+        : file_(&file), offset_(offset)
+    {
+        for (int attempt = 0; attempt < std::max(1, policy.attempts); ++attempt) {
+            if (file.tryLock(offset, 1, kind))
+                return;
+            std::this_thread::sleep_for(policy.pause);
+        }
+        file_ = nullptr;
+        throw LockError(file.name(), std::string("lock on the ") + what + " refused " +
+                                         std::to_string(policy.attempts) + " times");
+    }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+    ~LockGuard()
+    {
+        if (file_)
+            file_->unlock(offset_, 1);
+    }
+
+private:
+    File* file_;
+    std::uint64_t offset_;
+};
+
+Date today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &now);
+#else
+    localtime_r(&now, &tm);
+#endif
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+std::filesystem::path sibling(const std::filesystem::path& table, const char* upperExt)
+{
+    std::filesystem::path p = table;
+    const std::string ext = table.extension().string();
+    const bool lower = !ext.empty() && std::islower(static_cast<unsigned char>(ext.back()));
+    std::string e = upperExt;
+    if (lower) {
+        for (char& c : e)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    p.replace_extension(e);
+    return p;
+}
+
+std::string encodeName(const std::string& utf8, const TextCodec& codec)
+{
+    std::string bytes = codec.encode(utf8);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80)
+            bytes[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(bytes[i])));
+    }
+    if (bytes.size() > 10)
+        bytes.resize(codec.fit(bytes, 10));
+    return bytes;
+}
+
+} // namespace
+
+struct Table::State {
+    std::filesystem::path path;
+    std::string name;
+    File file;
+    std::optional<File> memo;
+    OpenOptions options;
+    Header header;
+    std::shared_ptr<const Schema> schema;
+    std::uint32_t count = 0;
+    std::vector<std::shared_ptr<Index>> indexes;
+    // The state of the file that the attached indexes reflect.
+    std::filesystem::file_time_type indexedAt{};
+    std::uint32_t indexedCount = 0;
+
+    std::uint64_t recordOffset(std::uint32_t recno) const
+    {
+        return header.headerLength + static_cast<std::uint64_t>(recno - 1) * header.recordLength;
+    }
+
+    std::uint32_t readCount()
+    {
+        unsigned char b[4];
+        if (file.readAt(4, b, 4) != 4)
+            throw Error(name, "header vanished");
+        count = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
+        return count;
+    }
+
+    void writeCount(std::uint32_t n)
+    {
+        const Date d = today();
+        unsigned char b[7] = {static_cast<unsigned char>(d.year - 1900), static_cast<unsigned char>(d.month),
+                              static_cast<unsigned char>(d.day), static_cast<unsigned char>(n & 0xFF),
+                              static_cast<unsigned char>((n >> 8) & 0xFF), static_cast<unsigned char>((n >> 16) & 0xFF),
+                              static_cast<unsigned char>(n >> 24)};
+        file.writeAt(1, b, sizeof b);
+        count = n;
+    }
+
+    void requireExclusive(const char* what) const
+    {
+        if (options.access != Access::Exclusive)
+            throw Error(name, std::string(what) + " needs the table opened exclusively");
+    }
+
+    LockGuard lockHeader() { return LockGuard(file, lockBase, File::LockKind::Write, options.locks, "header"); }
+};
+
+void Table::create(const std::filesystem::path& file, std::span<const FieldDef> fields, const CreateOptions& options)
+{
+    const std::string name = file.string();
+    if (fields.empty())
+        throw Error(name, "a table needs at least one field");
+    const TextCodec& codec = TextCodec::forLanguageDriver(options.languageDriver);
+    Header h;
+    h.languageDriver = options.languageDriver;
+    h.updated = today();
+    for (const auto& f : fields) {
+        FieldDef d = f;
+        d.name = encodeName(f.name, codec);
+        if (d.name.empty())
+            throw Error(name, "a field needs a name");
+        h.fields.push_back(d);
+        Schema(name, {d}, codec); // checks the record length
+    }
+    h.version = h.hasMemo() ? 0x83 : 0x03;
+    std::string bytes = formatHeader(h);
+    parseHeader(bytes, name); // refuses widths the format cannot hold
+    bytes.push_back(endOfFile);
+    {
+        File f = File::open(file, true);
+        f.writeAt(0, bytes.data(), bytes.size());
+    }
+    if (h.hasMemo()) {
+        std::string memo(memoBlockSize, '\0');
+        memo[0] = 1; // next free block
+        memo[16] = 0x03;
+        File m = File::open(sibling(file, ".DBT"), true);
+        m.writeAt(0, memo.data(), memo.size());
+    }
+}
+
+void Table::copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    auto copyOne = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        // Copy under a temporary name and rename, so nobody opens a half-copied table.
+        std::filesystem::path tmp = b;
+        tmp += ".tmp";
+        std::error_code ec;
+        std::filesystem::copy_file(a, tmp, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            throw Error(a.string(), "cannot copy to " + b.string() + ": " + ec.message());
+        std::filesystem::rename(tmp, b, ec);
+        if (ec) {
+            std::filesystem::remove(tmp);
+            throw Error(b.string(), "cannot replace: " + ec.message());
+        }
+    };
+    if (!std::filesystem::exists(from))
+        throw Error(from.string(), "table not found");
+    const auto memoFrom = sibling(from, ".DBT");
+    if (std::filesystem::exists(memoFrom))
+        copyOne(memoFrom, sibling(to, ".DBT"));
+    copyOne(from, to);
+}
+
+Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
+{
+    auto s = std::make_unique<State>();
+    s->path = file;
+    s->name = file.string();
+    s->options = options;
+    if (!std::filesystem::exists(file))
+        throw Error(s->name, "table not found");
+    s->file = File::open(file);
+
+    const bool exclusive = options.access == Access::Exclusive;
+    if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
+        throw Error(s->name, exclusive ? "in use by another workstation; cannot open it exclusively"
+                                       : "opened exclusively by another workstation");
+
+    std::string head(4096, '\0');
+    head.resize(s->file.readAt(0, head.data(), head.size()));
+    if (head.size() >= 10) {
+        const std::size_t want = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+        if (want > head.size()) {
+            head.resize(want);
+            head.resize(s->file.readAt(0, head.data(), want));
+        }
+    }
+    s->header = parseHeader(head, s->name);
+    const TextCodec& codec = TextCodec::forLanguageDriver(s->header.languageDriver);
+    std::vector<FieldDef> fields = s->header.fields;
+    for (auto& f : fields)
+        f.name = codec.decode(f.name);
+    s->schema = std::make_shared<Schema>(s->name, std::move(fields), codec);
+    s->count = s->header.recordCount;
+
+    // The records the header promises must be there, followed by the end-of-file mark.
+    const std::uint64_t size = s->file.size();
+    const std::uint64_t room = size - s->header.headerLength;
+    const std::uint64_t whole = room / s->header.recordLength;
+    const std::uint64_t end = s->header.headerLength + static_cast<std::uint64_t>(s->count) * s->header.recordLength;
+    if (s->count > whole || size == end) {
+        if (!(exclusive && options.repair)) {
+            if (s->count > whole)
+                throw Error(s->name, "damaged: the header counts " + std::to_string(s->count) +
+                                         " records but the file holds " + std::to_string(whole) + " whole records");
+            throw Error(s->name, "damaged: the end-of-file mark is missing");
+        }
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(s->count, whole));
+        const std::uint64_t at = s->header.headerLength + static_cast<std::uint64_t>(n) * s->header.recordLength;
+        const char eof = endOfFile;
+        s->file.writeAt(at, &eof, 1);
+        s->file.truncate(at + 1);
+        s->writeCount(n);
+    }
+
+    if (s->header.hasMemo()) {
+        const auto memoPath = sibling(file, ".DBT");
+        if (!std::filesystem::exists(memoPath))
+            throw Error(s->name, "memo file " + memoPath.string() + " not found");
+        s->memo = File::open(memoPath);
+    }
+    return Table(std::move(s));
+}
+
+Table::Table(std::unique_ptr<State> state) : s_(std::move(state)) {}
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&&) noexcept = default;
+Table::~Table() = default;
+
+const std::filesystem::path& Table::path() const { return s_->path; }
+Access Table::access() const { return s_->options.access; }
+const Schema& Table::schema() const { return *s_->schema; }
+const std::shared_ptr<const Schema>& Table::schemaPtr() const { return s_->schema; }
+std::uint8_t Table::languageDriver() const { return s_->header.languageDriver; }
+std::uint32_t Table::knownCount() const { return s_->count; }
+std::uint32_t Table::refreshCount() { return s_->readCount(); }
+
+std::filesystem::file_time_type Table::modified() const
+{
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(s_->path, ec);
+    return ec ? std::filesystem::file_time_type{} : t;
+}
+
+Record Table::read(std::uint32_t recno)
+{
+    if (recno == 0 || recno > s_->count)
+        s_->readCount();
+    if (recno == 0 || recno > s_->count)
+        throw Error(s_->name, "no record " + std::to_string(recno) + " (the table holds " +
+                                  std::to_string(s_->count) + ")");
+    std::string bytes(s_->header.recordLength, '\0');
+    if (s_->file.readAt(s_->recordOffset(recno), bytes.data(), bytes.size()) != bytes.size())
+        throw Error(s_->name, "damaged: record " + std::to_string(recno) + " is cut short");
+    return Record(s_->schema, std::move(bytes), recno);
+}
+
+void Table::scan(const std::function<bool(const RecordView&)>& visit)
+{
+    const std::uint32_t total = s_->readCount();
+    const std::size_t length = s_->header.recordLength;
+    const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / length);
+    std::string buffer(perBlock * length, '\0');
+    for (std::uint32_t first = 1; first <= total;) {
+        const std::size_t n = std::min<std::size_t>(perBlock, total - first + 1);
+        const std::size_t got = s_->file.readAt(s_->recordOffset(first), buffer.data(), n * length);
+        if (got != n * length)
+            throw Error(s_->name, "damaged: record " + std::to_string(first + got / length) + " is cut short");
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!visit(RecordView(*s_->schema, buffer.data() + i * length, static_cast<std::uint32_t>(first + i))))
+                return;
+        }
+        first += static_cast<std::uint32_t>(n);
+    }
+}
+
+Record Table::blank() const { return Record(s_->schema); }
+
+void Table::write(const Record& record)
+{
+    const std::uint32_t recno = record.recno();
+    if (recno == 0 || recno > s_->count)
+        s_->readCount();
+    if (recno == 0 || recno > s_->count)
+        throw Error(s_->name, "cannot write record " + std::to_string(recno) + ": no such record");
+    if (record.bytes().size() != s_->header.recordLength)
+        throw Error(s_->name, "record of another table");
+
+    std::optional<LockGuard> header;
+    std::optional<Record> before;
+    if (!s_->indexes.empty()) {
+        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "header");
+        syncIndexes();
+        before = read(recno);
+    }
+    {
+        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "record");
+        s_->file.writeAt(s_->recordOffset(recno), record.bytes().data(), record.bytes().size());
+    }
+    if (before) {
+        Record after(s_->schema, record.bytes(), recno);
+        for (const auto& index : s_->indexes)
+            index->changed(before->view(), after.view());
+        saveIndexes();
+    }
+}
+
+std::uint32_t Table::append(const Record& record)
+{
+    if (record.bytes().size() != s_->header.recordLength)
+        throw Error(s_->name, "record of another table");
+    LockGuard lock = s_->lockHeader();
+    if (!s_->indexes.empty())
+        syncIndexes();
+    const std::uint32_t recno = appendLocked(record.bytes());
+    if (!s_->indexes.empty()) {
+        const RecordView view(*s_->schema, record.bytes().data(), recno);
+        for (const auto& index : s_->indexes)
+            index->added(view);
+        saveIndexes();
+    }
+    return recno;
+}
+
+std::uint32_t Table::appendLocked(std::string_view bytes)
+{
+    const std::uint32_t n = s_->readCount();
+    std::string out(bytes);
+    out[0] = out[0] == '*' ? '*' : ' ';
+    out.push_back(endOfFile);
+    s_->file.writeAt(s_->recordOffset(n + 1), out.data(), out.size());
+    s_->writeCount(n + 1);
+    return n + 1;
+}
+
+std::uint32_t Table::appendBlank() { return append(blank()); }
+
+void Table::setDeleted(std::uint32_t recno, bool deleted)
+{
+    if (recno == 0 || recno > s_->count)
+        s_->readCount();
+    if (recno == 0 || recno > s_->count)
+        throw Error(s_->name, "cannot mark record " + std::to_string(recno) + ": no such record");
+    const char mark = deleted ? '*' : ' ';
+    std::optional<LockGuard> header;
+    if (!s_->indexes.empty()) {
+        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "header");
+        syncIndexes();
+    }
+    {
+        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "record");
+        s_->file.writeAt(s_->recordOffset(recno), &mark, 1);
+    }
+    if (!s_->indexes.empty())
+        noteIndexed();
+}
+
+void Table::zap()
+{
+    s_->requireExclusive("removing all records");
+    LockGuard lock = s_->lockHeader();
+    const char eof = endOfFile;
+    s_->file.writeAt(s_->header.headerLength, &eof, 1);
+    s_->file.truncate(s_->header.headerLength + 1u);
+    s_->writeCount(0);
+    if (s_->memo) {
+        std::string memo(memoBlockSize, '\0');
+        memo[0] = 1;
+        memo[16] = 0x03;
+        s_->memo->writeAt(0, memo.data(), memo.size());
+        s_->memo->truncate(memoBlockSize);
+    }
+    rebuildIndexes();
+}
+
+void Table::pack()
+{
+    s_->requireExclusive("packing");
+    LockGuard lock = s_->lockHeader();
+    std::vector<std::string> keep;
+    scan([&](const RecordView& r) {
+        if (!r.deleted())
+            keep.emplace_back(r.bytes());
+        return true;
+    });
+    std::string out;
+    out.reserve(keep.size() * s_->header.recordLength + 1);
+    for (const auto& r : keep)
+        out += r;
+    out.push_back(endOfFile);
+    s_->file.writeAt(s_->header.headerLength, out.data(), out.size());
+    s_->file.truncate(s_->header.headerLength + out.size());
+    s_->writeCount(static_cast<std::uint32_t>(keep.size()));
+    rebuildIndexes();
+}
+
+std::uint32_t Table::appendFrom(Table& source)
+{
+    const Schema& to = *s_->schema;
+    const Schema& from = source.schema();
+    struct Pair {
+        int from, to;
+        bool raw;
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < static_cast<int>(to.fieldCount()); ++i) {
+        const int j = from.find(to.field(i).name);
+        if (j < 0)
+            continue;
+        const auto& a = from.field(j);
+        const auto& b = to.field(i);
+        const bool sameCodec = &from.codec() == &to.codec();
+        const bool raw = a.type == b.type && a.length == b.length && a.decimals == b.decimals &&
+                         (a.type != FieldType::Character || sameCodec) && a.type != FieldType::Memo;
+        pairs.push_back({j, i, raw});
+    }
+
+    std::uint32_t added = 0;
+    LockGuard lock = s_->lockHeader();
+    source.scan([&](const RecordView& r) {
+        if (r.deleted())
+            return true;
+        Record out(s_->schema);
+        for (const auto& p : pairs) {
+            const auto& type = to.field(p.to).type;
+            if (p.raw)
+                out.setRaw(p.to, r.raw(p.from));
+            else if (from.field(p.from).type != type || r.isBlank(p.from))
+                continue;
+            else if (type == FieldType::Character)
+                out.setText(p.to, r.text(p.from));
+            else if (type == FieldType::Numeric)
+                out.setNumber(p.to, r.number(p.from));
+            else if (type == FieldType::Memo)
+                writeMemoBytes(out, p.to, source.readMemoBytes(r, p.from));
+            else
+                out.setRaw(p.to, r.raw(p.from));
+        }
+        appendLocked(out.bytes());
+        ++added;
+        return true;
+    });
+    if (!s_->indexes.empty())
+        rebuildIndexes();
+    return added;
+}
+
+std::string Table::readMemoBytes(const RecordView& record, int field)
+{
+    const std::uint32_t block = record.memoBlock(field);
+    if (block == 0)
+        return {};
+    if (!s_->memo)
+        throw Error(s_->name, "memo field without a memo file");
+    std::string out;
+    char buf[memoBlockSize];
+    for (std::uint64_t at = static_cast<std::uint64_t>(block) * memoBlockSize;; at += memoBlockSize) {
+        const std::size_t got = s_->memo->readAt(at, buf, sizeof buf);
+        const char* end = static_cast<const char*>(std::memchr(buf, endOfFile, got));
+        if (end) {
+            out.append(buf, static_cast<std::size_t>(end - buf));
+            return out;
+        }
+        if (got < sizeof buf)
+            throw Error(s_->memo->name(), "damaged: memo at block " + std::to_string(block) + " has no end");
+        out.append(buf, got);
+    }
+}
+
+std::string Table::readMemo(const RecordView& record, int field)
+{
+    return s_->schema->codec().decode(readMemoBytes(record, field));
+}
+
+void Table::writeMemo(Record& record, int field, std::string_view text)
+{
+    writeMemoBytes(record, field, s_->schema->codec().encode(text));
+}
+
+void Table::writeMemoBytes(Record& record, int field, std::string_view bytes)
+{
+    if (s_->schema->field(field).type != FieldType::Memo)
+        throw Error(s_->name, "field " + s_->schema->field(field).name + " is not a memo");
+    if (!s_->memo)
+        throw Error(s_->name, "memo field without a memo file");
+    if (bytes.find(endOfFile) != std::string_view::npos)
+        throw Error(s_->name, "a memo cannot hold the end-of-text byte 0x1A");
+    if (bytes.empty()) {
+        record.setBlank(field);
+        return;
+    }
+    File& memo = *s_->memo;
+    LockGuard lock(memo, lockBase, File::LockKind::Write, s_->options.locks, "memo header");
+    unsigned char b[4];
+    if (memo.readAt(0, b, 4) != 4)
+        throw Error(memo.name(), "damaged memo file header");
+    std::uint32_t next = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
+    const std::uint64_t fileBlocks = (memo.size() + memoBlockSize - 1) / memoBlockSize;
+    if (next == 0 || next < fileBlocks)
+        next = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, fileBlocks));
+    std::string data(bytes);
+    data.push_back(endOfFile);
+    data.push_back(endOfFile);
+    data.resize((data.size() + memoBlockSize - 1) / memoBlockSize * memoBlockSize, '\0');
+    memo.writeAt(static_cast<std::uint64_t>(next) * memoBlockSize, data.data(), data.size());
+    const std::uint32_t after = next + static_cast<std::uint32_t>(data.size() / memoBlockSize);
+    const unsigned char n[4] = {static_cast<unsigned char>(after & 0xFF), static_cast<unsigned char>((after >> 8) & 0xFF),
+                                static_cast<unsigned char>((after >> 16) & 0xFF), static_cast<unsigned char>(after >> 24)};
+    memo.writeAt(0, n, 4);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%10u", next);
+    record.setRaw(field, std::string_view(digits, 10));
+}
+
+// --- indexes ---------------------------------------------------------------
+
+void Table::attach(std::shared_ptr<Index> index)
+{
+    index->bind(*s_->schema);
+    LockGuard lock = s_->lockHeader();
+    s_->indexes.push_back(index);
+    if (index->storage() == Index::Storage::MdxTag && !s_->header.productionIndex) {
+        const char flag = 1;
+        s_->file.writeAt(28, &flag, 1);
+        s_->header.productionIndex = true;
+    }
+    s_->readCount();
+    loadIndexes({index});
+}
+
+const std::vector<std::shared_ptr<Index>>& Table::indexes() const { return s_->indexes; }
+
+std::shared_ptr<Index> Table::index(std::string_view name) const
+{
+    for (const auto& i : s_->indexes) {
+        if (i->name().size() == name.size() &&
+            std::equal(name.begin(), name.end(), i->name().begin(),
+                       [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+            return i;
+    }
+    return nullptr;
+}
+
+void Table::syncIndexes()
+{
+    if (s_->indexes.empty())
+        return;
+    const auto at = modified();
+    const std::uint32_t n = s_->readCount();
+    if (at == s_->indexedAt && n == s_->indexedCount)
+        return;
+    loadIndexes(s_->indexes);
+}
+
+std::filesystem::path Table::productionIndexPath() const { return sibling(s_->path, ".MDX"); }
+
+// Takes each index from its file when the file is at least as new as the table and agrees with
+// it; rebuilds it from the table otherwise, and writes the rebuilt ones back.
+void Table::loadIndexes(const std::vector<std::shared_ptr<Index>>& which)
+{
+    const auto tableTime = modified();
+    const std::uint32_t n = s_->count;
+    auto fresh = [&](const std::filesystem::path& p) {
+        std::error_code ec;
+        const auto t = std::filesystem::last_write_time(p, ec);
+        return !ec && t >= tableTime;
+    };
+    bool mdxDirty = false;
+    std::optional<std::vector<IndexTag>> tags;
+    for (const auto& index : which) {
+        bool adopted = false;
+        try {
+            if (index->storage() == Index::Storage::Ndx) {
+                if (fresh(index->file()))
+                    adopted = index->adopt(readNdx(index->file()), n);
+            } else {
+                if (!tags)
+                    tags = fresh(productionIndexPath()) ? readMdx(productionIndexPath()) : std::vector<IndexTag>{};
+                for (auto& t : *tags) {
+                    if (t.name == index->name())
+                        adopted = index->adopt(std::move(t.image), n);
+                }
+            }
+        } catch (const Error&) {
+            adopted = false; // a damaged index file is rebuilt
+        }
+        if (adopted)
+            continue;
+        index->rebuild(*this);
+        if (index->storage() == Index::Storage::Ndx)
+            writeNdx(index->file(), index->image());
+        else
+            mdxDirty = true;
+    }
+    if (mdxDirty)
+        writeProductionIndex();
+    noteIndexed();
+}
+
+void Table::rebuildIndexes()
+{
+    for (const auto& index : s_->indexes)
+        index->rebuild(*this);
+    saveIndexes();
+}
+
+void Table::saveIndexes()
+{
+    bool mdx = false;
+    for (const auto& index : s_->indexes) {
+        if (index->storage() == Index::Storage::Ndx)
+            writeNdx(index->file(), index->image());
+        else
+            mdx = true;
+    }
+    if (mdx)
+        writeProductionIndex();
+    noteIndexed();
+}
+
+void Table::writeProductionIndex()
+{
+    std::vector<IndexTag> tags;
+    for (const auto& index : s_->indexes) {
+        if (index->storage() == Index::Storage::MdxTag)
+            tags.push_back({index->name(), index->image()});
+    }
+    writeMdx(productionIndexPath(), s_->path.filename().string(), tags);
+}
+
+void Table::noteIndexed()
+{
+    s_->indexedAt = modified();
+    s_->indexedCount = s_->count;
+}
+
+} // namespace dbf

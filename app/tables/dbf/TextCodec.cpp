@@ -1,0 +1,278 @@
+#include "TextCodec.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace dbf {
+namespace {
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Next code point of a UTF-8 text; malformed input yields U+FFFD and skips one byte.
+char32_t nextUtf8(std::string_view s, std::size_t& i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
+    auto at = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    if (b >= 0xC2 && b < 0xE0 && cont(1)) {
+        const char32_t c = (static_cast<char32_t>(b & 0x1F) << 6) | at(1);
+        i += 2;
+        return c;
+    }
+    if (b >= 0xE0 && b < 0xF0 && cont(1) && cont(2)) {
+        const char32_t c = (static_cast<char32_t>(b & 0x0F) << 12) | (at(1) << 6) | at(2);
+        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+            i += 3;
+            return c;
+        }
+    }
+    if (b >= 0xF0 && b < 0xF5 && cont(1) && cont(2) && cont(3)) {
+        const char32_t c = (static_cast<char32_t>(b & 0x07) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            i += 4;
+            return c;
+        }
+    }
+    ++i;
+    return 0xFFFD;
+}
+
+bool isTrail949(unsigned char t)
+{
+    return (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xFE);
+}
+
+// Code page 949 through two tables built once from the platform converter: every double-byte
+// sequence to its code point, and every code point of the basic plane back to its bytes.
+class Cp949Codec final : public TextCodec {
+public:
+    Cp949Codec() : toUnicode_(65536, 0), fromUnicode_(65536, 0)
+    {
+        std::string out;
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
+                if (!isTrail949(static_cast<unsigned char>(trail)))
+                    continue;
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                if (!convertCharset(std::string_view(pair, 2), "CP949", "UTF-8", out) || out.empty())
+                    continue;
+                std::size_t i = 0;
+                const char32_t c = nextUtf8(out, i);
+                if (i != out.size() || c > 0xFFFF)
+                    continue;
+                const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
+                toUnicode_[code] = static_cast<char16_t>(c);
+                if (fromUnicode_[c] == 0)
+                    fromUnicode_[c] = code;
+            }
+        }
+    }
+
+    const char* name() const override { return "CP949"; }
+
+    std::string decode(std::string_view bytes) const override
+    {
+        std::string out;
+        out.reserve(bytes.size() + bytes.size() / 2);
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b < 0x80) {
+                out.push_back(static_cast<char>(b));
+                ++i;
+                continue;
+            }
+            if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
+                const auto t = static_cast<unsigned char>(bytes[i + 1]);
+                const char16_t c = toUnicode_[(b << 8) | t];
+                if (c != 0) {
+                    appendUtf8(out, c);
+                    i += 2;
+                    continue;
+                }
+            }
+            appendUtf8(out, 0xFFFD);
+            ++i;
+        }
+        return out;
+    }
+
+    std::string encode(std::string_view utf8) const override
+    {
+        std::string out;
+        out.reserve(utf8.size());
+        for (std::size_t i = 0; i < utf8.size();) {
+            if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+                out.push_back(utf8[i++]);
+                continue;
+            }
+            const char32_t c = nextUtf8(utf8, i);
+            const std::uint16_t code = c <= 0xFFFF ? fromUnicode_[c] : 0;
+            if (code == 0) {
+                out.push_back('?');
+            } else {
+                out.push_back(static_cast<char>(code >> 8));
+                out.push_back(static_cast<char>(code & 0xFF));
+            }
+        }
+        return out;
+    }
+
+    std::size_t fit(std::string_view bytes, std::size_t width) const override
+    {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            const std::size_t step = (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) ? 2 : 1;
+            if (i + step > width)
+                break;
+            i += step;
+        }
+        return i;
+    }
+
+private:
+    std::vector<char16_t> toUnicode_;
+    std::vector<std::uint16_t> fromUnicode_;
+};
+
+// Any other code page, converted through the platform a text at a time. Double-byte code
+// pages are told by their lead bytes.
+class PlatformCodec final : public TextCodec {
+public:
+    PlatformCodec(const char* charset, bool (*isLead)(unsigned char)) : charset_(charset), isLead_(isLead) {}
+
+    const char* name() const override { return charset_; }
+
+    std::string decode(std::string_view bytes) const override
+    {
+        std::string out;
+        if (convertCharset(bytes, charset_, "UTF-8", out))
+            return out;
+        // Fall back to one character at a time so that one bad byte spoils only itself.
+        out.clear();
+        std::string piece;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const std::size_t step = charLength(bytes, i);
+            if (convertCharset(bytes.substr(i, step), charset_, "UTF-8", piece))
+                out += piece;
+            else
+                appendUtf8(out, 0xFFFD);
+            i += step;
+        }
+        return out;
+    }
+
+    std::string encode(std::string_view utf8) const override
+    {
+        std::string out;
+        if (convertCharset(utf8, "UTF-8", charset_, out))
+            return out;
+        out.clear();
+        std::string piece;
+        for (std::size_t i = 0; i < utf8.size();) {
+            const std::size_t start = i;
+            nextUtf8(utf8, i);
+            if (convertCharset(utf8.substr(start, i - start), "UTF-8", charset_, piece))
+                out += piece;
+            else
+                out.push_back('?');
+        }
+        return out;
+    }
+
+    std::size_t fit(std::string_view bytes, std::size_t width) const override
+    {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const std::size_t step = charLength(bytes, i);
+            if (i + step > width)
+                break;
+            i += step;
+        }
+        return i;
+    }
+
+private:
+    std::size_t charLength(std::string_view bytes, std::size_t i) const
+    {
+        return (isLead_ && isLead_(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()) ? 2 : 1;
+    }
+
+    const char* charset_;
+    bool (*isLead_)(unsigned char);
+};
+
+bool leadGbkBig5(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool leadShiftJis(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+struct DriverCodePage {
+    std::uint8_t mark;
+    const char* charset;
+    bool (*isLead)(unsigned char);
+};
+
+// Language-driver marks of the dBASE family and their code pages.
+constexpr DriverCodePage driverCodePages[] = {
+    {0x01, "CP437", nullptr},  {0x02, "CP850", nullptr},  {0x03, "CP1252", nullptr},
+    {0x57, "CP1252", nullptr}, {0x64, "CP852", nullptr},  {0x65, "CP866", nullptr},
+    {0x66, "CP865", nullptr},  {0x13, "CP932", leadShiftJis}, {0x7B, "CP932", leadShiftJis},
+    {0x4D, "CP936", leadGbkBig5}, {0x7A, "CP936", leadGbkBig5}, {0x4F, "CP950", leadGbkBig5},
+    {0x78, "CP950", leadGbkBig5}, {0x7D, "CP1255", nullptr}, {0x7E, "CP1256", nullptr},
+    {0xC8, "CP1250", nullptr}, {0xC9, "CP1251", nullptr}, {0xCA, "CP1254", nullptr},
+    {0xCB, "CP1253", nullptr},
+};
+
+} // namespace
+
+const TextCodec& TextCodec::cp949()
+{
+    static const Cp949Codec codec;
+    return codec;
+}
+
+const TextCodec& TextCodec::forLanguageDriver(std::uint8_t mark)
+{
+    const DriverCodePage* known = nullptr;
+    for (const auto& d : driverCodePages) {
+        if (d.mark == mark)
+            known = &d;
+    }
+    // No mark, the Korean marks, and marks we do not know: this system's own code page.
+    if (!known)
+        return cp949();
+    static std::mutex mutex;
+    static std::map<std::uint8_t, std::unique_ptr<PlatformCodec>> codecs;
+    std::lock_guard lock(mutex);
+    auto& codec = codecs[mark];
+    if (!codec)
+        codec = std::make_unique<PlatformCodec>(known->charset, known->isLead);
+    return *codec;
+}
+
+} // namespace dbf

@@ -1,0 +1,350 @@
+#include "TableFixture.h"
+
+#include "dbf/File.h"
+#include "dbf/Header.h"
+#include "dbf/TextCodec.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+namespace {
+
+using dbf::Access;
+using dbf::Table;
+
+TEST_F(TableTest, EveryFieldTypeRoundTrips)
+{
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        dbf::Record r = t.blank();
+        r.setNumber("CONO", 1234);
+        r.setText("SAHO", "대한건설 (주)");
+        r.setNumber("LUBE", 6.5);
+        r.setDate("DATE", {2026, 12, 22});
+        r.setLogical("OK", true);
+        r.setText("CHEK_CONT", "삭제");
+        EXPECT_EQ(t.append(r), 1u);
+        t.appendBlank();
+    }
+    Table t = Table::open(p);
+    ASSERT_EQ(t.knownCount(), 2u);
+    const dbf::Record r = t.read(1);
+    EXPECT_EQ(r.number("cono"), 1234);
+    EXPECT_EQ(r.text("SAHO"), "대한건설 (주)");
+    EXPECT_DOUBLE_EQ(r.number("LUBE"), 6.5);
+    EXPECT_EQ(r.view().raw(t.schema().require("LUBE")), " 6.50");
+    EXPECT_EQ(r.date("DATE"), (dbf::Date{2026, 12, 22}));
+    EXPECT_TRUE(r.logical("OK"));
+    EXPECT_EQ(r.text("CHEK_CONT"), "삭제");
+    const dbf::Record blank = t.read(2);
+    EXPECT_EQ(blank.number("CONO"), 0);
+    EXPECT_EQ(blank.text("SAHO"), "");
+    EXPECT_TRUE(blank.date("DATE").empty());
+    EXPECT_FALSE(blank.logical("OK"));
+}
+
+TEST_F(TableTest, TextIsCutAtACharacterBoundary)
+{
+    Table::create(dir / "C.DBF", std::vector<dbf::FieldDef>{{"T", dbf::FieldType::Character, 5, 0}});
+    Table t = Table::open(dir / "C.DBF");
+    struct {
+        const char* in;
+        const char* stored;
+    } cases[] = {
+        {"가나다", "가나"},   // 6 bytes into 5: the third syllable would be split
+        {"A가나", "A가나"},   // exactly 5 bytes
+        {"AB가나", "AB가"},
+        {"ABCDEFG", "ABCDE"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        dbf::Record r = t.blank();
+        r.setText("T", c.in);
+        const auto recno = t.append(r);
+        EXPECT_EQ(t.read(recno).text("T"), c.stored) << c.in;
+        EXPECT_EQ(t.read(recno).view().raw(0).size(), 5u);
+    }
+}
+
+TEST_F(TableTest, NumbersThatDoNotFitAreRefused)
+{
+    Table t = Table::open(create());
+    dbf::Record r = t.blank();
+    EXPECT_THROW(r.setNumber("CONO", 12345), dbf::Error);
+    EXPECT_THROW(r.setNumber("LUBE", 100.0), dbf::Error); // 5 places with 2 decimals: up to 99.99
+    r.setNumber("LUBE", -0.001);
+    EXPECT_EQ(r.view().raw(t.schema().require("LUBE")), " 0.00");
+    r.setNumber("LUBE", 99.994);
+    EXPECT_DOUBLE_EQ(r.number("LUBE"), 99.99);
+    EXPECT_THROW(r.setText("CONO", "1"), dbf::Error);
+}
+
+TEST_F(TableTest, FieldNamesIgnoreCaseAndMissingOnesAreErrors)
+{
+    Table t = Table::open(create());
+    EXPECT_EQ(t.schema().find("saho"), 1);
+    EXPECT_EQ(t.schema().find("NOPE"), -1);
+    try {
+        t.schema().require("NOPE");
+        FAIL();
+    } catch (const dbf::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("NOPE"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("T.DBF"), std::string::npos);
+    }
+}
+
+TEST_F(TableTest, KoreanFieldNamesAreStoredIn949)
+{
+    const auto p = dir / "H.DBF";
+    Table::create(p, std::vector<dbf::FieldDef>{{"출하자", dbf::FieldType::Character, 10, 0},
+                                                {"배치수1", dbf::FieldType::Numeric, 5, 1}});
+    const std::string bytes = readAll(p);
+    EXPECT_EQ(bytes.substr(32, 6), dbf::TextCodec::cp949().encode("출하자"));
+    Table t = Table::open(p);
+    EXPECT_EQ(t.schema().find("배치수1"), 1);
+}
+
+TEST_F(TableTest, DeletionMarksZapAndPack)
+{
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        for (int i = 1; i <= 5; ++i)
+            addTicket(t, i, "거래처" + std::to_string(i), i);
+        t.setDeleted(2, true);
+        t.setDeleted(4, true);
+        t.setDeleted(4, false);
+        EXPECT_TRUE(t.read(2).deleted());
+        EXPECT_FALSE(t.read(4).deleted());
+        EXPECT_THROW(t.pack(), dbf::Error); // shared
+        EXPECT_THROW(t.zap(), dbf::Error);
+    }
+    {
+        Table t = Table::open(p, {.access = Access::Exclusive});
+        t.pack();
+        ASSERT_EQ(t.knownCount(), 4u);
+        std::vector<int> left;
+        t.scan([&](const dbf::RecordView& r) {
+            left.push_back(static_cast<int>(r.number(0)));
+            return true;
+        });
+        EXPECT_EQ(left, (std::vector<int>{1, 3, 4, 5}));
+        EXPECT_EQ(std::filesystem::file_size(p), 32u + 32 * 6 + 1 + 4u * t.schema().recordLength() + 1);
+        t.zap();
+        EXPECT_EQ(t.knownCount(), 0u);
+    }
+    Table t = Table::open(p);
+    EXPECT_EQ(t.knownCount(), 0u);
+    EXPECT_EQ(readAll(p).back(), '\x1A');
+}
+
+TEST_F(TableTest, AppendFromCopiesByFieldNameAndSkipsDeleted)
+{
+    const auto from = create("FROM.DBF");
+    {
+        Table t = Table::open(from);
+        addTicket(t, 7, "한일레미콘", 6);
+        addTicket(t, 8, "지워진 것", 3);
+        t.setDeleted(2, true);
+        addTicket(t, 9, "긴 거래처 이름입니다", 1.25);
+    }
+    // Other order, one field narrower, one field only in the target, one only in the source.
+    const auto to = dir / "TO.DBF";
+    Table::create(to, std::vector<dbf::FieldDef>{{"EXTRA", dbf::FieldType::Character, 3, 0},
+                                                 {"SAHO", dbf::FieldType::Character, 9, 0},
+                                                 {"CONO", dbf::FieldType::Numeric, 6, 0}});
+    Table target = Table::open(to);
+    Table source = Table::open(from);
+    EXPECT_EQ(target.appendFrom(source), 2u);
+    ASSERT_EQ(target.refreshCount(), 2u);
+    EXPECT_EQ(target.read(1).number("CONO"), 7);
+    EXPECT_EQ(target.read(1).text("SAHO"), "한일레미");
+    EXPECT_EQ(target.read(2).number("CONO"), 9);
+    EXPECT_EQ(target.read(2).text("SAHO"), "긴 거래처"); // 9 bytes exactly
+    EXPECT_EQ(target.read(2).text("EXTRA"), "");
+}
+
+TEST_F(TableTest, CopyFileBringsTheMemoAlong)
+{
+    const auto p = dir / "G.DBF";
+    Table::create(p, std::vector<dbf::FieldDef>{{"gen1", dbf::FieldType::Memo, 10, 0}});
+    {
+        Table t = Table::open(p);
+        dbf::Record r = t.blank();
+        t.writeMemo(r, 0, "차량별 운행\t3\n" + std::string(700, 'x'));
+        t.append(r);
+        dbf::Record empty = t.blank();
+        t.append(empty);
+    }
+    EXPECT_EQ(static_cast<unsigned char>(readAll(p)[0]), 0x83);
+    Table::copyFile(p, dir / "COPY.DBF");
+    Table t = Table::open(dir / "COPY.DBF");
+    EXPECT_EQ(t.readMemo(t.read(1).view(), 0), "차량별 운행\t3\n" + std::string(700, 'x'));
+    EXPECT_EQ(t.readMemo(t.read(2).view(), 0), "");
+    dbf::Record r = t.read(2);
+    EXPECT_THROW(t.writeMemo(r, 0, "a\x1A" "b"), dbf::Error);
+    t.writeMemo(r, 0, "두 번째");
+    t.write(r);
+    EXPECT_EQ(t.readMemo(t.read(2).view(), 0), "두 번째");
+    EXPECT_EQ(t.readMemo(t.read(1).view(), 0).size(), 700u + std::string("차량별 운행\t3\n").size());
+}
+
+TEST_F(TableTest, SharedAndExclusiveOpenExcludeEachOther)
+{
+    const auto p = create();
+    {
+        Table shared = Table::open(p);
+        EXPECT_THROW(Table::open(p, {.access = Access::Exclusive}), dbf::Error);
+        Table second = Table::open(p); // shared with shared is fine
+    }
+    Table exclusive = Table::open(p, {.access = Access::Exclusive});
+    EXPECT_THROW(Table::open(p), dbf::Error);
+}
+
+TEST_F(TableTest, AnotherHandlesAppendIsSeen)
+{
+    const auto p = create();
+    Table a = Table::open(p);
+    Table b = Table::open(p);
+    addTicket(a, 1, "A", 1);
+    addTicket(b, 2, "B", 2); // b re-reads the count before appending
+    EXPECT_EQ(a.knownCount(), 1u);
+    EXPECT_EQ(a.read(2).text("SAHO"), "B"); // reading past the known count re-reads it
+    EXPECT_EQ(a.knownCount(), 2u);
+    EXPECT_THROW(a.read(3), dbf::Error);
+}
+
+TEST_F(TableTest, HeldRecordLockIsRetriedThenRefused)
+{
+    const auto p = create();
+    Table t = Table::open(p, {.locks = {.attempts = 5, .pause = std::chrono::microseconds(100)}});
+    addTicket(t, 1, "A", 1);
+    // Another holder keeps the header lock: appends give up after the retries.
+    dbf::File other = dbf::File::open(p);
+    ASSERT_TRUE(other.tryLock(1'000'000'000, 1, dbf::File::LockKind::Write));
+    EXPECT_THROW(addTicket(t, 2, "B", 1), dbf::LockError);
+    ASSERT_TRUE(other.tryLock(1'000'000'001, 1, dbf::File::LockKind::Write)); // record 1
+    dbf::Record r = t.read(1);
+    EXPECT_THROW(t.write(r), dbf::LockError);
+    other.unlock(1'000'000'001, 1);
+    t.write(r);
+    other.unlock(1'000'000'000, 1);
+    addTicket(t, 2, "B", 1);
+    EXPECT_EQ(t.refreshCount(), 2u);
+}
+
+TEST_F(TableTest, TwoProcessesAppendingAtOnceLoseNothing)
+{
+    const auto p = create();
+    constexpr int perProcess = 500;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                Table t = Table::open(p);
+                for (int i = 0; i < perProcess; ++i)
+                    addTicket(t, child * 1000 + i, child ? "둘째" : "첫째", 1);
+            } catch (...) {
+                rc = 1;
+            }
+            _exit(rc);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Table t = Table::open(p, {.access = Access::Exclusive}); // no repair asked: the file must be whole
+    ASSERT_EQ(t.knownCount(), 2u * perProcess);
+    std::set<int> seen;
+    t.scan([&](const dbf::RecordView& r) {
+        const int cono = static_cast<int>(r.number(0));
+        EXPECT_EQ(r.text(1), cono >= 1000 ? "둘째" : "첫째");
+        seen.insert(cono);
+        return true;
+    });
+    EXPECT_EQ(seen.size(), 2u * perProcess);
+    EXPECT_EQ(std::filesystem::file_size(p), 32u + 32 * 6 + 1 + 2u * perProcess * t.schema().recordLength() + 1);
+}
+
+// --- damaged files ----------------------------------------------------------
+
+struct Damage {
+    const char* name;
+    std::function<void(std::string&)> apply;
+    const char* says;
+    bool repairable;
+    std::uint32_t recordsAfterRepair;
+};
+
+class DamagedTable : public TableTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedTable, GivesAClearErrorNamingTheFile)
+{
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        for (int i = 1; i <= 3; ++i)
+            addTicket(t, i, "현장", i);
+    }
+    std::string bytes = readAll(p);
+    GetParam().apply(bytes);
+    writeAll(p, bytes);
+    try {
+        Table::open(p);
+        FAIL() << "opened a damaged table";
+    } catch (const dbf::Error& e) {
+        EXPECT_EQ(e.file(), p.string());
+        EXPECT_NE(std::string(e.what()).find(GetParam().says), std::string::npos) << e.what();
+    }
+    if (GetParam().repairable) {
+        {
+            Table t = Table::open(p, {.access = Access::Exclusive, .repair = true});
+            EXPECT_EQ(t.knownCount(), GetParam().recordsAfterRepair);
+            for (std::uint32_t i = 1; i <= t.knownCount(); ++i)
+                EXPECT_EQ(t.read(i).number("CONO"), i);
+            addTicket(t, 9, "다음", 1);
+        }
+        EXPECT_EQ(Table::open(p).knownCount(), GetParam().recordsAfterRepair + 1);
+    }
+}
+
+const std::size_t headerBytes = 32 + 32 * 6 + 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedTable,
+    ::testing::Values(
+        Damage{"CountBeyondEnd", [](std::string& b) { b[4] = 9; }, "counts 9 records", true, 3},
+        Damage{"TornLastRecord", [](std::string& b) { b.resize(b.size() - 10); }, "holds 2 whole records", true, 2},
+        Damage{"MissingEndMark", [](std::string& b) { b.pop_back(); }, "end-of-file mark", true, 3},
+        Damage{"Empty", [](std::string& b) { b.clear(); }, "too short", false, 0},
+        Damage{"GarbageVersion", [](std::string& b) { b[0] = 'G'; }, "not a dBASE table", false, 0},
+        Damage{"HeaderLengthBeyondFile", [](std::string& b) { b[8] = '\xFF'; b[9] = '\x7F'; }, "header", false, 0},
+        Damage{"RecordLengthWrong", [](std::string& b) { b[10] = 3; b[11] = 0; }, "record length", false, 0},
+        Damage{"NoFieldTerminator", [](std::string& b) { b[headerBytes - 1] = 'X'; }, "end of the field list", false, 0},
+        Damage{"UnknownFieldType", [](std::string& b) { b[32 + 11] = 'Q'; }, "unknown field type", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableTest, UnreadableValuesAreErrorsNotZeros)
+{
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        addTicket(t, 1, "A", 1);
+    }
+    std::string bytes = readAll(p);
+    bytes[headerBytes + 1] = '*'; // CONO
+    writeAll(p, bytes);
+    Table t = Table::open(p);
+    EXPECT_THROW(t.read(1).number("CONO"), dbf::Error);
+}
+
+} // namespace
