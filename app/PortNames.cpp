@@ -1,0 +1,100 @@
+#include "PortNames.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace mixyard {
+
+Q_LOGGING_CATEGORY(portsLog, "mixyard.ports")
+
+namespace {
+
+constexpr qint64 maxFileSize = 64 * 1024;
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::ReplacementCharacter)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString PortNames::platformDefault(int number)
+{
+    if (number < 1)
+        return {};
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(number);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(number - 1);
+#endif
+}
+
+PortNames PortNames::parse(const QByteArray& text)
+{
+    PortNames names;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray raw = lines[i];
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+
+        QString reason;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
+        const QString device = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        if (eq < 0)
+            reason = QStringLiteral("no \"=\"");
+        else if (key.size() != 1 || !key[0].isDigit() || key[0].unicode() > '9')
+            reason = QStringLiteral("\"%1\" is not a port digit 0-9").arg(key);
+        else if (device.isEmpty())
+            reason = QStringLiteral("no device after \"=\"");
+        else if (hasControlCharacter(device))
+            reason = QStringLiteral("the device name holds a control character or invalid UTF-8");
+
+        if (!reason.isEmpty()) {
+            const QString problem = QStringLiteral("%1 line %2 ignored: %3").arg(QLatin1String(fileName)).arg(i + 1).arg(reason);
+            qCWarning(portsLog).noquote() << problem;
+            names.problems_.push_back(problem);
+            continue;
+        }
+        names.overrides_.insert(key[0].unicode() - '0', device);
+    }
+    return names;
+}
+
+PortNames PortNames::load(const std::filesystem::path& workdir)
+{
+    QFile file(QString::fromStdString((workdir / fileName).string()));
+    if (!file.exists())
+        return PortNames{};
+    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
+        PortNames names;
+        const QString problem = QStringLiteral("%1 can't be read; the platform's port names are used")
+                                    .arg(QLatin1String(fileName));
+        qCWarning(portsLog).noquote() << problem;
+        names.problems_.push_back(problem);
+        return names;
+    }
+    PortNames names = parse(file.read(maxFileSize));
+    if (!file.atEnd()) {
+        const QString problem = QStringLiteral("%1: only the first %2 bytes are read").arg(QLatin1String(fileName)).arg(maxFileSize);
+        qCWarning(portsLog).noquote() << problem;
+        names.problems_.push_back(problem);
+    }
+    return names;
+}
+
+QString PortNames::deviceFor(int number) const
+{
+    const auto it = overrides_.constFind(number);
+    return it != overrides_.constEnd() ? *it : platformDefault(number);
+}
+
+} // namespace mixyard

@@ -1,0 +1,136 @@
+// mixyard: the dispatch office program of the ready-mixed concrete plant.
+//
+//   mixyard [--workdir DIR]            start in the working folder DIR (default: the current one)
+//   mixyard --init DIR [--demo] [--force]
+//                                      lay out a fresh working folder (with a sample data set;
+//                                      writing over an existing installation)
+//
+// Two options exist for the tests only and are hidden from --help:
+//   --test-quit-after-open             end through the normal exit path once the day is open
+//   --test-answer yes|no               answer every question by itself (the error box included)
+//                                      and write every box shown to stderr
+
+#include "Clock.h"
+#include "GuardedApplication.h"
+#include "MessageService.h"
+#include "Program.h"
+#include "tables/Installer.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+void print(std::FILE* to, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+std::filesystem::path toPath(const QString& path)
+{
+    return std::filesystem::path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString());
+}
+
+int install(const QString& dir, bool demo, bool force)
+{
+    const std::filesystem::path target = toPath(dir);
+    try {
+        tables::installWorkingFolder(target, tables::InstallOptions{demo, force});
+    } catch (const tables::InstallRefused& e) {
+        print(stderr, QStringLiteral("mixyard: %1").arg(QString::fromUtf8(e.what())));
+        print(stderr, QStringLiteral("mixyard: add --force to write over it"));
+        return 1;
+    } catch (const std::exception& e) {
+        print(stderr, QStringLiteral("mixyard: laying out %1 failed: %2")
+                          .arg(QString::fromStdString(target.string()), QString::fromUtf8(e.what())));
+        return 1;
+    }
+    print(stdout, QStringLiteral("Laid out a working folder in %1%2%3")
+                      .arg(QString::fromStdString(target.string()),
+                           demo ? QStringLiteral(" with the sample data set") : QString(),
+                           force ? QStringLiteral(" (over the existing installation)") : QString()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Dispatch office of a ready-mixed concrete plant."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption workdirOption(QStringLiteral("workdir"),
+                                           QStringLiteral("Working folder (default: the current folder)."),
+                                           QStringLiteral("DIR"));
+    const QCommandLineOption initOption(QStringLiteral("init"), QStringLiteral("Lay out a fresh working folder in DIR."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("With --init: add a small sample data set."));
+    const QCommandLineOption forceOption(QStringLiteral("force"),
+                                         QStringLiteral("With --init: write over an existing installation."));
+    QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
+    quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
+    answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({workdirOption, initOption, demoOption, forceOption, quitOption, answerOption});
+
+    if (!parser.parse(arguments)) {
+        print(stderr, QStringLiteral("mixyard: %1").arg(parser.errorText()));
+        return 1;
+    }
+    if (parser.isSet(helpOption)) {
+        print(stdout, parser.helpText());
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        print(stderr, QStringLiteral("mixyard: unexpected argument %1").arg(parser.positionalArguments().first()));
+        return 1;
+    }
+    if (parser.isSet(initOption))
+        return install(parser.value(initOption), parser.isSet(demoOption), parser.isSet(forceOption));
+    if (parser.isSet(demoOption) || parser.isSet(forceOption)) {
+        print(stderr, QStringLiteral("mixyard: --demo and --force go with --init"));
+        return 1;
+    }
+
+    const QString workdir = parser.isSet(workdirOption) ? parser.value(workdirOption) : QDir::currentPath();
+    if (!QFileInfo(workdir).isDir()) {
+        print(stderr, QStringLiteral("mixyard: the working folder %1 does not exist").arg(workdir));
+        return 1;
+    }
+
+    std::unique_ptr<mixyard::MessageService> messages;
+    if (parser.isSet(answerOption)) {
+        const QString answer = parser.value(answerOption).toLower();
+        if (answer != QLatin1String("yes") && answer != QLatin1String("no")) {
+            print(stderr, QStringLiteral("mixyard: --test-answer takes yes or no"));
+            return 1;
+        }
+        auto scripted = std::make_unique<mixyard::ScriptedMessages>(
+            answer == QLatin1String("yes") ? mixyard::MessageService::Button::Yes : mixyard::MessageService::Button::No);
+        scripted->setObserver([](const mixyard::ScriptedMessages::Shown& box) {
+            print(stderr, QStringLiteral("[box] %1\n%2\n[/box]").arg(box.title, box.text));
+        });
+        messages = std::move(scripted);
+    } else {
+        messages = std::make_unique<mixyard::MessageBoxService>();
+    }
+
+    mixyard::GuardedApplication app(argc, argv);
+    mixyard::SystemClock clock;
+    mixyard::Program program(
+        mixyard::ProgramOptions{toPath(workdir), parser.isSet(quitOption)}, *messages, clock);
+    return program.run();
+}

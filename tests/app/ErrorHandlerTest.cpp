@@ -1,0 +1,193 @@
+// Err_chk: the error box, byte for byte, and what Yes and No do to the steps of an operation.
+
+#include "ErrorHandler.h"
+#include "MessageService.h"
+#include "QtPrinting.h"
+#include "TestApplication.h"
+#include "tables/DayOpening.h"
+#include "tables/dbf/Error.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace mixyard;
+using Button = MessageService::Button;
+
+namespace errortest {
+
+// Throws from a known procedure and reports the line of the throw.
+void openPlantQueue(int& line)
+{
+    line = __LINE__ + 1;
+    throw ProgramError(7, "  CH_IP1 can't be opened  ", " open CH_IP1 ");
+}
+
+} // namespace errortest
+
+namespace {
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+class ErrorBox : public ::testing::Test {
+protected:
+    ScriptedMessages messages{Button::No};
+    std::vector<int> terminated;
+    ErrorHandler handler{messages, [this](int code) { terminated.push_back(code); }};
+};
+
+TEST_F(ErrorBox, ShowsTheFiveValuesTrimmedUnderTheirCaptionsAndTheQuestion)
+{
+    messages.setNextAnswer(Button::Yes);
+    int line = 0;
+    EXPECT_TRUE(handler.runStep(QStringLiteral("ignored: the error names its own statement"),
+                                [&] { errortest::openPlantQueue(line); }));
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const auto& box = messages.last();
+    EXPECT_EQ(utf8(box.title), "에러 발생");
+    EXPECT_EQ(box.icon, MessageService::Icon::Exclamation);
+    EXPECT_EQ(box.buttons, (std::vector<Button>{Button::Yes, Button::No}));
+    EXPECT_EQ(box.defaultButton, Button::Yes);
+    EXPECT_EQ(utf8(box.text), "이 상  번 호: 7\n"
+                              "이 상  내 용: CH_IP1 can't be opened\n"
+                              "발 생  라 인: open CH_IP1\n"
+                              "행   번   호: " + std::to_string(line) + "\n"
+                              "프로그램이름: errortest::openPlantQueue\n"
+                              "\n"
+                              "계속 하시겠습니까?");
+    EXPECT_TRUE(terminated.empty());
+}
+
+struct CaughtCase {
+    const char* name;
+    std::function<void()> fail;
+    int number;
+    const char* message;
+};
+
+class CaughtFailure : public ErrorBox, public ::testing::WithParamInterface<CaughtCase> {};
+
+// A failure that does not know where it happened is reported at the runStep call, under the
+// step's name.
+TEST_P(CaughtFailure, IsReportedWithItsNumberAndMessageAtTheStep)
+{
+    messages.setNextAnswer(Button::Yes);
+    const int line = __LINE__ + 1;
+    EXPECT_TRUE(handler.runStep(QStringLiteral("금일 예정 자료 초기화 작업중"), GetParam().fail));
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QStringList lines = messages.last().text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(utf8(lines[0]), "이 상  번 호: " + std::to_string(GetParam().number));
+    EXPECT_EQ(utf8(lines[1]), std::string("이 상  내 용: ") + GetParam().message);
+    EXPECT_EQ(utf8(lines[2]), "발 생  라 인: 금일 예정 자료 초기화 작업중");
+    EXPECT_EQ(utf8(lines[3]), "행   번   호: " + std::to_string(line));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("프로그램이름: ")));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("::TestBody"))) << utf8(lines[4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CaughtFailure,
+    ::testing::Values(
+        CaughtCase{"TableStore", [] { throw dbf::Error("YEDBF/YE240611.DBF", "no such file"); }, 2,
+                   "YEDBF/YE240611.DBF: no such file"},
+        CaughtCase{"LockRefused", [] { throw dbf::LockError("SODBF/SO240611.DBF", "header lock refused"); }, 3,
+                   "SODBF/SO240611.DBF: header lock refused"},
+        CaughtCase{"StandardException", [] { throw std::out_of_range("record 9 of 5"); }, 4, "record 9 of 5"},
+        CaughtCase{"AnythingElse", [] { throw 42; }, 9, "unknown exception"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Three steps of an operation; the second one fails.
+class StepsOfAnOperation : public ErrorBox {
+protected:
+    std::vector<std::string> ran;
+    std::vector<QString> announced;
+    std::vector<tables::OpeningStep> steps{
+        {"1호기입력 초기화 작업중", [this] { ran.push_back("queue 1"); }},
+        {"2호기입력 초기화 작업중", [] { throw dbf::Error("MADBF/CH_IP2.DBF", "no such file"); }},
+        {"예정 자료 초기화 작업중", [this] { ran.push_back("schedule"); }},
+    };
+
+    bool runAll()
+    {
+        return handler.runSteps(steps, [this](const QString& name) { announced.push_back(name); });
+    }
+};
+
+TEST_F(StepsOfAnOperation, YesGoesOnWithTheNextStep)
+{
+    messages.setNextAnswer(Button::Yes);
+    EXPECT_TRUE(runAll());
+
+    EXPECT_EQ(ran, (std::vector<std::string>{"queue 1", "schedule"}));
+    EXPECT_EQ(announced.size(), 3u);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("발 생  라 인: 2호기입력 초기화 작업중\n")));
+    EXPECT_TRUE(terminated.empty());
+}
+
+TEST_F(StepsOfAnOperation, NoEndsTheProgramAndTakesNoFurtherStep)
+{
+    messages.setNextAnswer(Button::No);
+    EXPECT_FALSE(runAll());
+
+    EXPECT_EQ(terminated, std::vector<int>{ErrorHandler::terminateExitCode});
+    EXPECT_NE(ErrorHandler::terminateExitCode, 0);
+    EXPECT_EQ(ran, std::vector<std::string>{"queue 1"});
+    EXPECT_EQ(announced.size(), 2u);
+}
+
+// An exception that leaves an event handler reaches the same box instead of ending the program.
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("the handler failed");
+        return QObject::event(event);
+    }
+};
+
+class CountingObject : public QObject {
+public:
+    int received = 0;
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            ++received;
+        return QObject::event(event);
+    }
+};
+
+TEST_F(ErrorBox, AnErrorLeavingAnEventHandlerGoesToTheBoxAndYesKeepsTheProgramRunning)
+{
+    GuardedApplication& app = testApplication();
+    app.setErrorHandler(&handler);
+    ThrowingObject thrower;
+    thrower.setObjectName(QStringLiteral("Command2"));
+    CountingObject counter;
+
+    messages.setNextAnswer(Button::Yes);
+    QEvent failing(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &failing));
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    app.setErrorHandler(nullptr);
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("이 상  내 용: the handler failed\n")));
+    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("Command2")));
+    EXPECT_TRUE(terminated.empty());
+    EXPECT_EQ(counter.received, 1);
+}
+
+} // namespace
