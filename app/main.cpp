@@ -71,7 +71,8 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Dispatch office of a ready-mixed concrete plant."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    // Our own help option: the parser's would also offer Qt's options, which do not apply here.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption workdirOption(QStringLiteral("workdir"),
                                            QStringLiteral("Working folder (default: the current folder)."),
                                            QStringLiteral("DIR"));
@@ -84,14 +85,16 @@ int main(int argc, char** argv)
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({workdirOption, initOption, demoOption, forceOption, quitOption, answerOption});
+    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, quitOption, answerOption});
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("mixyard: %1").arg(parser.errorText()));
         return 1;
     }
     if (parser.isSet(helpOption)) {
-        print(stdout, parser.helpText());
+        // The options are parsed before the application object exists, so the parser does not
+        // know the program's name yet.
+        print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("mixyard")));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
