@@ -73,8 +73,9 @@ public:
 
     const std::filesystem::path& workdir() const { return workdir_; }
 
-    // Opens a table of the catalogue in its work area (the area's previous table is closed).
-    WorkArea& open(const TableDef& def, dbf::Access access = dbf::Access::Shared);
+    // Opens a table of the catalogue in its work area, shared or exclusive as the table is
+    // declared, with its index tags (the area's previous table is closed).
+    WorkArea& open(const TableDef& def);
     // Opens a table file that is not in the catalogue under its own path (the day's files).
     WorkArea& open(int area, std::string alias, const std::filesystem::path& file,
                    dbf::Access access = dbf::Access::Shared);

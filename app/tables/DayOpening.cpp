@@ -1,0 +1,114 @@
+#include "DayOpening.h"
+
+#include "Catalog.h"
+#include "Workspace.h"
+#include "dbf/Index.h"
+
+#include <cstdio>
+#include <system_error>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+namespace tables {
+namespace {
+
+std::string yymmdd(std::chrono::year_month_day day)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d%02u%02u", static_cast<int>(day.year()) % 100,
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return buf;
+}
+
+// Makes a day's file from its template. The file is prepared under a name of its own and
+// then linked into place, which fails if another workstation made the file in the meantime:
+// nobody ever opens a half-made day file, and an existing one is never replaced.
+void createFromTemplate(const std::filesystem::path& templ, const std::filesystem::path& target, bool firstOrder)
+{
+    std::filesystem::path scratch = target;
+    scratch += ".new" + std::to_string(getpid());
+    dbf::Table::copyFile(templ, scratch);
+    {
+        dbf::Table t = dbf::Table::open(scratch, {.access = dbf::Access::Exclusive});
+        t.zap();
+        if (firstOrder) {
+            dbf::Record r = t.blank();
+            r.setNumber("CODE", 1);
+            t.append(r);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_hard_link(scratch, target, ec);
+    if (ec && !std::filesystem::exists(target)) {
+        // A file system without hard links: a plain rename, still never over an existing file.
+        ec.clear();
+        std::filesystem::rename(scratch, target, ec);
+        if (ec)
+            throw dbf::Error(target.string(), "cannot create the day's file: " + ec.message());
+        return;
+    }
+    std::filesystem::remove(scratch, ec);
+}
+
+struct ScheduleIndex {
+    const char* file;
+    const char* expression;
+};
+
+constexpr ScheduleIndex scheduleIndexes[] = {
+    {"A_IDX", "CODE"}, {"B_IDX", "SCODE"}, {"C_IDX", "SAHO"}, {"D_IDX", "BCODE"}, {"E_IDX", "BHAP"},
+};
+
+} // namespace
+
+DayFiles DayFiles::forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day)
+{
+    const std::string stamp = yymmdd(day);
+    return {workdir / catalog::YEDBF / ("YE" + stamp + ".DBF"), workdir / catalog::SODBF / ("SO" + stamp + ".DBF")};
+}
+
+std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::path& workdir,
+                                         std::chrono::year_month_day today, DayFiles& files)
+{
+    std::vector<OpeningStep> steps;
+    steps.push_back({"copy SEDBF\\IM_SONG to SODBF\\IM_SONG", [&ws] {
+                         dbf::Table::copyFile(catalog::IM_SONG_CLEAN.path(ws.workdir()),
+                                              catalog::IM_SONG.path(ws.workdir()));
+                     }});
+    steps.push_back({"form the day's file names", [&files, workdir, today] { files = DayFiles::forDate(workdir, today); }});
+    steps.push_back({"open MADBF\\CH_IP1", [&ws] { ws.open(catalog::CH_IP1); }});
+    steps.push_back({"open MADBF\\CH_IP2", [&ws] { ws.open(catalog::CH_IP2); }});
+    steps.push_back({"create the day's schedule", [&ws, &files] {
+                         if (!std::filesystem::exists(files.schedule))
+                             createFromTemplate(catalog::YEJUNG.path(ws.workdir()), files.schedule, true);
+                     }});
+    steps.push_back({"open the day's schedule", [&ws, &files] {
+                         WorkArea& a = ws.open(area::CHUL_YEJUNG, "CHUL_YEJUNG", files.schedule);
+                         const auto idx = ws.workdir() / catalog::IDX;
+                         std::filesystem::create_directories(idx);
+                         for (const auto& i : scheduleIndexes) {
+                             const auto file = idx / (std::string(i.file) + ".NDX");
+                             std::filesystem::remove(file); // rebuilt on every opening
+                             a.table().attach(dbf::Index::ndx(file, i.expression));
+                         }
+                         a.setOrder("");
+                         a.goTop();
+                     }});
+    steps.push_back({"create the day's ticket file", [&ws, &files] {
+                         if (!std::filesystem::exists(files.tickets))
+                             createFromTemplate(catalog::SONGJANG.path(ws.workdir()), files.tickets, false);
+                     }});
+    steps.push_back({"open the day's ticket file",
+                     [&ws, &files] { ws.open(area::CHUL_SONG, "CHUL_SONG", files.tickets); }});
+    for (const TableDef* def : catalog::shippingTables()) {
+        steps.push_back({"open " + def->folder + "\\" + def->file, [&ws, def] { ws.open(*def); }});
+    }
+    return steps;
+}
+
+} // namespace tables

@@ -1,0 +1,168 @@
+#include "Installer.h"
+
+#include "Catalog.h"
+#include "dbf/Index.h"
+#include "dbf/Table.h"
+
+#include <fstream>
+
+namespace tables {
+namespace {
+
+namespace fs = std::filesystem;
+
+// config.chu for one plant, both serial ports left blank so that none is opened, run mode CHUL.
+constexpr char config[] = "111C1"   // positions 1-5: settings, one plant
+                          "   "     // 6-8
+                          " 9600 N81" // 9-17: port 1 (no port digit), speed, parity, data, stop
+                          "   "     // 18-20
+                          " 9600 N81" // 21-29: port 2
+                          " 1CHUL"  // 30-35: ram_d, company, run mode
+                          "   0 ";  // 36-40: as_re, shared drive (blank: G:), t_majin, spare
+static_assert(sizeof config - 1 == 40, "config.chu holds 40 fixed positions");
+
+struct Row {
+    std::vector<std::pair<const char*, std::string>> values;
+};
+
+void fill(dbf::Table& t, const std::vector<Row>& rows)
+{
+    for (const auto& row : rows) {
+        dbf::Record r = t.blank();
+        for (const auto& [field, value] : row.values) {
+            const int i = r.schema().require(field);
+            if (r.schema().field(i).type == dbf::FieldType::Numeric)
+                r.setNumber(i, std::stod(value));
+            else
+                r.setText(i, value);
+        }
+        t.append(r);
+    }
+}
+
+void make(const fs::path& dir, const TableDef& def, const std::vector<Row>& rows = {})
+{
+    const fs::path p = def.path(dir);
+    fs::create_directories(p.parent_path());
+    for (const char* ext : {".MDX", ".DBT"}) {
+        fs::path side = p;
+        side.replace_extension(ext);
+        fs::remove(side);
+    }
+    dbf::Table::create(p, def.fields);
+    dbf::Table t = dbf::Table::open(p, {.access = dbf::Access::Exclusive});
+    for (const auto& tag : def.tags)
+        t.attach(dbf::Index::tag(tag.name, tag.expression));
+    fill(t, rows);
+}
+
+std::vector<Row> emptyQueue(const char* bno)
+{
+    return std::vector<Row>(5, Row{{{"CODE", "0"}, {"BNO", bno}, {"CHK", "0"}}});
+}
+
+const std::vector<Row> demoCustomers = {
+    {{{"GCODE", "100001"}, {"GERAE", "대한건설(주)"}}},
+    {{{"GCODE", "100002"}, {"GERAE", "한빛종합건설"}}},
+    {{{"GCODE", "100003"}, {"GERAE", "서해산업개발"}}},
+    {{{"GCODE", "200001"}, {"GERAE", "우리레미콘(관납)"}}},
+    {{{"GCODE", "200002"}, {"GERAE", "시청 건설과"}}},
+    {{{"GCODE", "300001"}, {"GERAE", "현금 거래처"}}},
+};
+
+const std::vector<Row> demoSites = {
+    {{{"HCODE", "0001"}, {"HYUNJANG", "송도 아파트 신축현장"}}},
+    {{{"HCODE", "0002"}, {"HYUNJANG", "중앙로 상가 신축"}}},
+    {{{"HCODE", "0003"}, {"HYUNJANG", "남부순환도로 확장공사"}}},
+    {{{"HCODE", "0004"}, {"HYUNJANG", "시립도서관 증축"}}},
+};
+
+const std::vector<Row> demoTrucks = {
+    {{{"CNO", "1021"}, {"NAME", "김철수"}}}, {{{"CNO", "1022"}, {"NAME", "이영호"}}},
+    {{{"CNO", "1035"}, {"NAME", "박민수"}}}, {{{"CNO", "2040"}, {"NAME", "최동욱"}}},
+    {{{"CNO", "2041"}, {"NAME", "정상훈"}}}, {{{"CNO", "3107"}, {"NAME", "강재원"}}},
+};
+
+const std::vector<Row> demoAggregates = {
+    {{{"GNO", "1"}, {"GOL", "쇄석 25mm"}}},
+    {{{"GNO", "2"}, {"GOL", "쇄석 19mm"}}},
+    {{{"GNO", "3"}, {"GOL", "강자갈"}}},
+};
+
+const std::vector<Row> demoCements = {
+    {{{"SNO", "1"}, {"SIMENT", "보통 포틀랜드"}, {"FLY", "0"}}},
+    {{{"SNO", "2"}, {"SIMENT", "플라이애시 시멘트"}, {"FLY", "15"}}},
+    {{{"SNO", "3"}, {"SIMENT", "고로슬래그 시멘트"}, {"FLY", "20"}}},
+};
+
+Row design(const char* code, const char* gmax, const char* strength, const char* slump, const char* remk,
+           const char* honh)
+{
+    return {{{"BCODE", code}, {"BGMAX", gmax}, {"BHCGD", strength}, {"BSLMP", slump}, {"REMK", remk}, {"HONH", honh}}};
+}
+
+const std::vector<Row> demoDesigns = {
+    design("1-180", "25", "180", "80", "", "AE제"),
+    design("1-210", "25", "210", "120", "", "AE감수제"),
+    design("1-240", "25", "240", "150", "", "AE감수제"),
+    design("1-270", "25", "270", "150", "고강도", "고성능감수제"),
+    design("2-210", "19", "210", "120", "", "AE제"),
+    design("9-013", "", "1:3", "", "몰탈", ""),
+    design("9-015", "", "1:5", "", "몰탈", ""),
+};
+
+const std::vector<Row> demoAdmixtures = {
+    {{{"HCODE", "01"}, {"HONHWA", "AE제"}}},
+    {{{"HCODE", "02"}, {"HONHWA", "AE감수제"}}},
+    {{{"HCODE", "03"}, {"HONHWA", "고성능감수제"}}},
+};
+
+bool installed(const fs::path& dir)
+{
+    return fs::exists(dir / "config.chu") || fs::exists(dir / catalog::MADBF);
+}
+
+} // namespace
+
+void installWorkingFolder(const fs::path& dir, const InstallOptions& options)
+{
+    if (installed(dir) && !options.overwrite)
+        throw InstallRefused(dir.string() + " already holds a working folder; pass --force to write over it");
+
+    for (const char* folder : {catalog::MADBF, catalog::YEDBF, catalog::SODBF, catalog::SEDBF, catalog::GRDBF,
+                               catalog::TDBF, catalog::IDX, catalog::PRINT})
+        fs::create_directories(dir / folder);
+    for (const char* folder : {catalog::MADBF, catalog::YEDBF, catalog::SODBF})
+        fs::create_directories(dir / folder / catalog::IMSI);
+
+    make(dir, catalog::YEJUNG);
+    make(dir, catalog::SONGJANG);
+    make(dir, catalog::IM_SONG_CLEAN);
+    make(dir, catalog::IM_SONG);
+    make(dir, catalog::IM_YEJUNG);
+    make(dir, catalog::CH_IP1, emptyQueue("1"));
+    make(dir, catalog::CH_IP2, emptyQueue("2"));
+    for (const TableDef* buffer : {&catalog::SONG_PRT, &catalog::SONG2_PRT, &catalog::SONG3_PRT})
+        make(dir, *buffer, {Row{}});
+    make(dir, catalog::HOCHING,
+         {Row{{{"air1", "4.5"}, {"air2", "1.5"}, {"yum", "0.3 이하"}, {"배치수1", "2"}, {"배치수2", "2"}}}});
+    make(dir, catalog::SEO);
+    for (const TableDef* chart : {&catalog::GRAPH, &catalog::GRAPH1, &catalog::GRAPH2})
+        make(dir, *chart, {Row{}});
+
+    const bool demo = options.demo;
+    make(dir, catalog::GER, demo ? demoCustomers : std::vector<Row>{});
+    make(dir, catalog::HYUN, demo ? demoSites : std::vector<Row>{});
+    make(dir, catalog::CARNO, demo ? demoTrucks : std::vector<Row>{});
+    make(dir, catalog::GOLJAE, demo ? demoAggregates : std::vector<Row>{});
+    make(dir, catalog::SIMENT, demo ? demoCements : std::vector<Row>{});
+    make(dir, catalog::BAEHAP, demo ? demoDesigns : std::vector<Row>{});
+    make(dir, catalog::HONHWA, demo ? demoAdmixtures : std::vector<Row>{});
+
+    std::ofstream out(dir / "config.chu", std::ios::binary | std::ios::trunc);
+    out.write(config, sizeof config - 1);
+    if (!out)
+        throw std::runtime_error("cannot write " + (dir / "config.chu").string());
+}
+
+} // namespace tables

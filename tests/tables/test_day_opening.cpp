@@ -1,0 +1,122 @@
+#include "TempDir.h"
+#include "tables/Catalog.h"
+#include "tables/DayOpening.h"
+#include "tables/Installer.h"
+#include "tables/Workspace.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tables;
+using namespace std::chrono;
+
+constexpr year_month_day day1{year{2026}, month{12}, day{22}};
+
+class DayOpeningTest : public ::testing::Test {
+protected:
+    void SetUp() override { installWorkingFolder(dir.path(), {.demo = true}); }
+
+    // Opens the day as the shipping screen does; every step must succeed.
+    DayFiles openDay(Workspace& ws, year_month_day today = day1)
+    {
+        DayFiles files;
+        for (auto& step : dayOpeningSteps(ws, dir.path(), today, files)) {
+            SCOPED_TRACE(step.name);
+            step.run();
+        }
+        return files;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(DayOpeningTest, NamesCarryTheDateAsYymmdd)
+{
+    const DayFiles f = DayFiles::forDate("/w", year_month_day{year{2027}, month{1}, day{5}});
+    EXPECT_EQ(f.schedule, std::filesystem::path("/w/YEDBF/YE270105.DBF"));
+    EXPECT_EQ(f.tickets, std::filesystem::path("/w/SODBF/SO270105.DBF"));
+}
+
+TEST_F(DayOpeningTest, FirstStartCreatesTheDaysFilesAndOpensEveryTable)
+{
+    Workspace ws(dir.path());
+    const DayFiles files = openDay(ws);
+    EXPECT_TRUE(std::filesystem::exists(files.schedule));
+    WorkArea& schedule = ws.area("CHUL_YEJUNG");
+    EXPECT_EQ(schedule.number(), area::CHUL_YEJUNG);
+    ASSERT_EQ(schedule.table().knownCount(), 1u);
+    EXPECT_EQ(schedule.current().number("CODE"), 1);
+    EXPECT_EQ(schedule.order(), "");
+    EXPECT_EQ(ws.area("CHUL_SONG").table().knownCount(), 0u);
+    for (const int n : {area::CH_IP1, area::CH_IP2, area::CHUL_SONG, area::IM_CAR, area::IM_BAEHAP, area::IM_GER,
+                        area::IM_HYUN, area::HOCHING, area::CHUL_YEJUNG, area::GOL, area::SIMENT, area::SONG_PRT,
+                        area::SONG2_PRT, area::SONG3_PRT})
+        EXPECT_TRUE(ws.isOpen(n)) << n;
+    for (const char* idx : {"A_IDX", "B_IDX", "C_IDX", "D_IDX", "E_IDX"})
+        EXPECT_TRUE(std::filesystem::exists(dir / "idx" / (std::string(idx) + ".NDX"))) << idx;
+    schedule.setOrder("A_IDX");
+    EXPECT_TRUE(schedule.seek("1"));
+    // The file was prepared under a scratch name; none is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "YEDBF"))
+        EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
+}
+
+TEST_F(DayOpeningTest, SecondStartKeepsEveryOrderAndTicket)
+{
+    {
+        Workspace ws(dir.path());
+        openDay(ws);
+        WorkArea& schedule = ws.area("CHUL_YEJUNG");
+        dbf::Record order = schedule.table().blank();
+        order.setNumber("CODE", 2);
+        order.setText("SAHO", "대한건설(주)");
+        schedule.append(order);
+        dbf::Record ticket = ws.area("CHUL_SONG").table().blank();
+        ticket.setNumber("CONO", 1);
+        ws.area("CHUL_SONG").append(ticket);
+    }
+    Workspace ws(dir.path());
+    openDay(ws);
+    EXPECT_EQ(ws.area("CHUL_YEJUNG").table().knownCount(), 2u);
+    EXPECT_EQ(ws.area("CHUL_YEJUNG").table().read(2).text("SAHO"), "대한건설(주)");
+    EXPECT_EQ(ws.area("CHUL_SONG").table().knownCount(), 1u);
+    // The index files were rebuilt over both orders.
+    WorkArea& schedule = ws.area("CHUL_YEJUNG");
+    schedule.setOrder("C_IDX");
+    EXPECT_TRUE(schedule.seek("대한"));
+    EXPECT_EQ(schedule.recno(), 2u);
+}
+
+TEST_F(DayOpeningTest, ARunPastMidnightKeepsTheDayItOpened)
+{
+    Workspace ws(dir.path());
+    const DayFiles files = openDay(ws);
+    // Nothing of the next day is made by a run that opened the day before.
+    WorkArea& schedule = ws.area("CHUL_YEJUNG");
+    schedule.appendBlank();
+    EXPECT_EQ(schedule.table().path(), files.schedule);
+    EXPECT_FALSE(std::filesystem::exists(DayFiles::forDate(dir.path(), year_month_day{year{2026}, month{12}, day{23}}).schedule));
+    EXPECT_EQ(dbf::Table::open(files.schedule).knownCount(), 2u);
+}
+
+TEST_F(DayOpeningTest, AMissingTableFailsOnlyItsOwnStep)
+{
+    std::filesystem::remove(catalog::HYUN.path(dir.path()));
+    Workspace ws(dir.path());
+    DayFiles files;
+    std::vector<std::string> failed;
+    for (auto& step : dayOpeningSteps(ws, dir.path(), day1, files)) {
+        try {
+            step.run();
+        } catch (const dbf::Error& e) {
+            failed.push_back(step.name);
+            EXPECT_NE(std::string(e.what()).find("HYUN"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(failed, std::vector<std::string>{"open MADBF\\HYUN"});
+    EXPECT_FALSE(ws.isOpen(area::IM_HYUN));
+    EXPECT_TRUE(ws.isOpen(area::HOCHING));
+}
+
+} // namespace
