@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit, interop and GUI tests
+# through ctest, the same under the address and undefined-behaviour sanitizers, a short fuzz
+# run of the table parser, and the Windows component under wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+tools/build.sh default
+ctest --preset default
+
+tools/build.sh asan
+ctest --preset asan
+
+if [ -x fuzz/run.sh ]; then
+  fuzz/run.sh "${FUZZ_SECONDS:-60}"
+fi
+
+if [ -f netdrive/test-windows.sh ]; then
+  bash netdrive/test-windows.sh
+fi
