@@ -64,6 +64,28 @@ constexpr ScheduleIndex scheduleIndexes[] = {
     {"A_IDX", "CODE"}, {"B_IDX", "SCODE"}, {"C_IDX", "SAHO"}, {"D_IDX", "BCODE"}, {"E_IDX", "BHAP"},
 };
 
+// The caption shown while a table of the shipping screen is opened.
+std::string caption(const TableDef& def)
+{
+    static const std::pair<const TableDef*, const char*> captions[] = {
+        {&catalog::CARNO, "차량 자료 초기화 작업중"},
+        {&catalog::BAEHAP, "규격 자료 초기화 작업중"},
+        {&catalog::GER, "거래처 자료 초기화 작업중"},
+        {&catalog::HYUN, "현장 자료 초기화 작업중"},
+        {&catalog::HOCHING, "기초 자료 초기화 작업중"},
+        {&catalog::GOLJAE, "골재 자료 초기화 작업중"},
+        {&catalog::SIMENT, "시멘트 자료 초기화 작업중"},
+        {&catalog::SONG_PRT, "1호기 송장인쇄 자료 초기화 작업중"},
+        {&catalog::SONG2_PRT, "2호기 송장인쇄 자료 초기화 작업중"},
+        {&catalog::SONG3_PRT, "임의 송장인쇄 자료 초기화 작업중"},
+    };
+    for (const auto& [table, text] : captions) {
+        if (table == &def)
+            return text;
+    }
+    return {};
+}
+
 } // namespace
 
 DayFiles DayFiles::forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day)
@@ -76,18 +98,18 @@ std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::p
                                          std::chrono::year_month_day today, DayFiles& files)
 {
     std::vector<OpeningStep> steps;
-    steps.push_back({"copy SEDBF\\IM_SONG to SODBF\\IM_SONG", [&ws] {
+    steps.push_back({"copy SEDBF\\IM_SONG to SODBF\\IM_SONG", "", [&ws] {
                          dbf::Table::copyFile(catalog::IM_SONG_CLEAN.path(ws.workdir()),
                                               catalog::IM_SONG.path(ws.workdir()));
                      }});
-    steps.push_back({"form the day's file names", [&files, workdir, today] { files = DayFiles::forDate(workdir, today); }});
-    steps.push_back({"open MADBF\\CH_IP1", [&ws] { ws.open(catalog::CH_IP1); }});
-    steps.push_back({"open MADBF\\CH_IP2", [&ws] { ws.open(catalog::CH_IP2); }});
-    steps.push_back({"create the day's schedule", [&ws, &files] {
+    steps.push_back({"form the day's file names", "", [&files, workdir, today] { files = DayFiles::forDate(workdir, today); }});
+    steps.push_back({"open MADBF\\CH_IP1", "1호기입력 초기화 작업중", [&ws] { ws.open(catalog::CH_IP1); }});
+    steps.push_back({"open MADBF\\CH_IP2", "2호기입력 초기화 작업중", [&ws] { ws.open(catalog::CH_IP2); }});
+    steps.push_back({"create the day's schedule", "예정 자료 초기화 작업중", [&ws, &files] {
                          if (!std::filesystem::exists(files.schedule))
                              createFromTemplate(catalog::YEJUNG.path(ws.workdir()), files.schedule, true);
                      }});
-    steps.push_back({"open the day's schedule", [&ws, &files] {
+    steps.push_back({"open the day's schedule", "금일 예정 자료 초기화 작업중", [&ws, &files] {
                          WorkArea& a = ws.open(area::CHUL_YEJUNG, "CHUL_YEJUNG", files.schedule);
                          const auto idx = ws.workdir() / catalog::IDX;
                          std::filesystem::create_directories(idx);
@@ -99,14 +121,14 @@ std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::p
                          a.setOrder("");
                          a.goTop();
                      }});
-    steps.push_back({"create the day's ticket file", [&ws, &files] {
+    steps.push_back({"create the day's ticket file", "송장 자료 초기화 작업중", [&ws, &files] {
                          if (!std::filesystem::exists(files.tickets))
                              createFromTemplate(catalog::SONGJANG.path(ws.workdir()), files.tickets, false);
                      }});
-    steps.push_back({"open the day's ticket file",
+    steps.push_back({"open the day's ticket file", "금일 송장 자료 초기화 작업중",
                      [&ws, &files] { ws.open(area::CHUL_SONG, "CHUL_SONG", files.tickets); }});
     for (const TableDef* def : catalog::shippingTables()) {
-        steps.push_back({"open " + def->folder + "\\" + def->file, [&ws, def] { ws.open(*def); }});
+        steps.push_back({"open " + def->folder + "\\" + def->file, caption(*def), [&ws, def] { ws.open(*def); }});
     }
     return steps;
 }

@@ -21,7 +21,8 @@ struct DayFiles {
 // One step of opening the day. Each step is run on its own, so that a failing step
 // can be reported and the next one still taken.
 struct OpeningStep {
-    std::string name; // short name of the operation, shown by the error handler
+    std::string name;    // short name of the operation, shown by the error handler
+    std::string caption; // what the window caption shows while the step runs; empty: unchanged
     std::function<void()> run;
 };
 
