@@ -98,37 +98,39 @@ std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::p
                                          std::chrono::year_month_day today, DayFiles& files)
 {
     std::vector<OpeningStep> steps;
-    steps.push_back({"copy SEDBF\\IM_SONG to SODBF\\IM_SONG", "", [&ws] {
-                         dbf::Table::copyFile(catalog::IM_SONG_CLEAN.path(ws.workdir()),
-                                              catalog::IM_SONG.path(ws.workdir()));
-                     }});
-    steps.push_back({"form the day's file names", "", [&files, workdir, today] { files = DayFiles::forDate(workdir, today); }});
-    steps.push_back({"open MADBF\\CH_IP1", "1호기입력 초기화 작업중", [&ws] { ws.open(catalog::CH_IP1); }});
-    steps.push_back({"open MADBF\\CH_IP2", "2호기입력 초기화 작업중", [&ws] { ws.open(catalog::CH_IP2); }});
-    steps.push_back({"create the day's schedule", "예정 자료 초기화 작업중", [&ws, &files] {
-                         if (!std::filesystem::exists(files.schedule))
-                             createFromTemplate(catalog::YEJUNG.path(ws.workdir()), files.schedule, true);
-                     }});
-    steps.push_back({"open the day's schedule", "금일 예정 자료 초기화 작업중", [&ws, &files] {
-                         WorkArea& a = ws.open(area::CHUL_YEJUNG, "CHUL_YEJUNG", files.schedule);
-                         const auto idx = ws.workdir() / catalog::IDX;
-                         std::filesystem::create_directories(idx);
-                         for (const auto& i : scheduleIndexes) {
-                             const auto file = idx / (std::string(i.file) + ".NDX");
-                             std::filesystem::remove(file); // rebuilt on every opening
-                             a.table().attach(dbf::Index::ndx(file, i.expression));
-                         }
-                         a.setOrder("");
-                         a.goTop();
-                     }});
-    steps.push_back({"create the day's ticket file", "송장 자료 초기화 작업중", [&ws, &files] {
-                         if (!std::filesystem::exists(files.tickets))
-                             createFromTemplate(catalog::SONGJANG.path(ws.workdir()), files.tickets, false);
-                     }});
-    steps.push_back({"open the day's ticket file", "금일 송장 자료 초기화 작업중",
-                     [&ws, &files] { ws.open(area::CHUL_SONG, "CHUL_SONG", files.tickets); }});
+    auto add = [&steps](std::string name, std::string caption, std::function<void()> run) {
+        steps.push_back({std::move(name), std::move(run), std::move(caption)});
+    };
+    add("copy SEDBF\\IM_SONG to SODBF\\IM_SONG", "", [&ws] {
+        dbf::Table::copyFile(catalog::IM_SONG_CLEAN.path(ws.workdir()), catalog::IM_SONG.path(ws.workdir()));
+    });
+    add("form the day's file names", "", [&files, workdir, today] { files = DayFiles::forDate(workdir, today); });
+    add("open MADBF\\CH_IP1", "1호기입력 초기화 작업중", [&ws] { ws.open(catalog::CH_IP1); });
+    add("open MADBF\\CH_IP2", "2호기입력 초기화 작업중", [&ws] { ws.open(catalog::CH_IP2); });
+    add("create the day's schedule", "예정 자료 초기화 작업중", [&ws, &files] {
+        if (!std::filesystem::exists(files.schedule))
+            createFromTemplate(catalog::YEJUNG.path(ws.workdir()), files.schedule, true);
+    });
+    add("open the day's schedule", "금일 예정 자료 초기화 작업중", [&ws, &files] {
+        WorkArea& a = ws.open(area::CHUL_YEJUNG, "CHUL_YEJUNG", files.schedule);
+        const auto idx = ws.workdir() / catalog::IDX;
+        std::filesystem::create_directories(idx);
+        for (const auto& i : scheduleIndexes) {
+            const auto file = idx / (std::string(i.file) + ".NDX");
+            std::filesystem::remove(file); // rebuilt on every opening
+            a.table().attach(dbf::Index::ndx(file, i.expression));
+        }
+        a.setOrder("");
+        a.goTop();
+    });
+    add("create the day's ticket file", "송장 자료 초기화 작업중", [&ws, &files] {
+        if (!std::filesystem::exists(files.tickets))
+            createFromTemplate(catalog::SONGJANG.path(ws.workdir()), files.tickets, false);
+    });
+    add("open the day's ticket file", "금일 송장 자료 초기화 작업중",
+        [&ws, &files] { ws.open(area::CHUL_SONG, "CHUL_SONG", files.tickets); });
     for (const TableDef* def : catalog::shippingTables()) {
-        steps.push_back({"open " + def->folder + "\\" + def->file, caption(*def), [&ws, def] { ws.open(*def); }});
+        add("open " + def->folder + "\\" + def->file, caption(*def), [&ws, def] { ws.open(*def); });
     }
     return steps;
 }

@@ -21,9 +21,9 @@ struct DayFiles {
 // One step of opening the day. Each step is run on its own, so that a failing step
 // can be reported and the next one still taken.
 struct OpeningStep {
-    std::string name;    // short name of the operation, shown by the error handler
-    std::string caption; // what the window caption shows while the step runs; empty: unchanged
+    std::string name; // short name of the operation, shown by the error handler
     std::function<void()> run;
+    std::string caption = {}; // what the window caption shows while the step runs; empty: unchanged
 };
 
 // The steps of opening the day, in order: refresh the ticket work table, open the queues,

@@ -62,6 +62,24 @@ TEST_F(DayOpeningTest, FirstStartCreatesTheDaysFilesAndOpensEveryTable)
         EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
 }
 
+TEST_F(DayOpeningTest, StepsShowTheirCaptionsInOrder)
+{
+    Workspace ws(dir.path());
+    DayFiles files;
+    std::vector<std::string> captions;
+    for (const auto& step : dayOpeningSteps(ws, dir.path(), day1, files)) {
+        if (!step.caption.empty())
+            captions.push_back(step.caption);
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{
+                            "1호기입력 초기화 작업중", "2호기입력 초기화 작업중", "예정 자료 초기화 작업중",
+                            "금일 예정 자료 초기화 작업중", "송장 자료 초기화 작업중", "금일 송장 자료 초기화 작업중",
+                            "차량 자료 초기화 작업중", "규격 자료 초기화 작업중", "거래처 자료 초기화 작업중",
+                            "현장 자료 초기화 작업중", "기초 자료 초기화 작업중", "골재 자료 초기화 작업중",
+                            "시멘트 자료 초기화 작업중", "1호기 송장인쇄 자료 초기화 작업중",
+                            "2호기 송장인쇄 자료 초기화 작업중", "임의 송장인쇄 자료 초기화 작업중"}));
+}
+
 TEST_F(DayOpeningTest, SecondStartKeepsEveryOrderAndTicket)
 {
     {
