@@ -1,0 +1,68 @@
+#pragma once
+
+#include "GridColumn.h"
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <vector>
+
+namespace tables {
+class WorkArea;
+}
+
+namespace mixyard {
+
+class ErrorHandler;
+
+// The one table model behind every grid: the visible records of a work area in its active order
+// (or a fixed range of record numbers, as the loading queues show rows 1 to 3), with the columns
+// a screen declares. Edits are written to the table at once. reload() re-reads the table and
+// keeps the current row, the selection and an open editor: unchanged rows are left alone, and
+// rows that moved keep their persistent indexes.
+class WorkAreaModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    WorkAreaModel(tables::WorkArea& area, std::vector<GridColumn> columns, ErrorHandler* errors = nullptr,
+                  QObject* parent = nullptr);
+
+    tables::WorkArea& area() const { return area_; }
+    const std::vector<GridColumn>& columns() const { return columns_; }
+
+    // Shows records first..last (1-based, inclusive) whether deleted or not, instead of the
+    // visible records of the active order.
+    void setRecordRange(std::uint32_t first, std::uint32_t last);
+    // A style for whole rows, under the columns' own styles.
+    void setRowStyle(std::function<CellStyle(const dbf::RecordView&)> style);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    std::uint32_t recnoAt(int row) const;
+    int rowOf(std::uint32_t recno) const; // -1 when the record is not shown
+    const dbf::Record& record(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    int columnOf(const QString& field) const;
+
+    // Re-reads the rows from the table.
+    void reload();
+
+    // The text a cell shows.
+    QString displayText(const dbf::RecordView& record, const GridColumn& column) const;
+
+private:
+    std::vector<dbf::Record> readRows() const;
+
+    tables::WorkArea& area_;
+    std::vector<GridColumn> columns_;
+    ErrorHandler* errors_;
+    std::vector<dbf::Record> rows_;
+    std::uint32_t rangeFirst_ = 0;
+    std::uint32_t rangeLast_ = 0;
+    std::function<CellStyle(const dbf::RecordView&)> rowStyle_;
+};
+
+} // namespace mixyard

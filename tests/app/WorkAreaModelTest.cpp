@@ -1,0 +1,113 @@
+#include "TempDir.h"
+#include "TestApplication.h"
+#include "grid/WorkAreaModel.h"
+#include "tables/Catalog.h"
+#include "tables/Installer.h"
+#include "tables/Workspace.h"
+
+#include <QPersistentModelIndex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mixyard;
+
+// The customer table of a demo installation, shown in code order.
+class WorkAreaModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApplication();
+        tables::installWorkingFolder(dir.path(), {.demo = true});
+        area = &ws.open(tables::catalog::GER);
+        area->setOrder("T_CODE");
+    }
+
+    std::unique_ptr<WorkAreaModel> model(std::vector<GridColumn> columns = {{"코드", "GCODE"},
+                                                                           {"거래처명", "GERAE", {}, true}})
+    {
+        return std::make_unique<WorkAreaModel>(*area, std::move(columns));
+    }
+
+    TempDir dir;
+    tables::Workspace ws{dir.path()};
+    tables::WorkArea* area = nullptr;
+};
+
+TEST_F(WorkAreaModelTest, ShowsTheVisibleRecordsInTheActiveOrder)
+{
+    area->setDeleted(2, true);
+    auto m = model();
+    ASSERT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->data(m->index(0, 0)).toString(), "100001");
+    EXPECT_EQ(m->data(m->index(1, 0)).toString(), "100003");
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "거래처명");
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    ws.setShowDeleted(true);
+    m->reload();
+    EXPECT_EQ(m->rowCount(), 6);
+}
+
+TEST_F(WorkAreaModelTest, EditsReachTheFileAtOnce)
+{
+    auto m = model();
+    ASSERT_TRUE(m->setData(m->index(0, 1), "대한건설 본사"));
+    dbf::Table other = dbf::Table::open(tables::catalog::GER.path(dir.path()));
+    EXPECT_EQ(other.read(m->recnoAt(0)).text("GERAE"), "대한건설 본사");
+    EXPECT_FALSE(m->setData(m->index(0, 0), "999999")); // not editable
+}
+
+TEST_F(WorkAreaModelTest, NumbersFollowTheColumnFormat)
+{
+    tables::WorkArea& hoching = ws.open(tables::catalog::HOCHING);
+    WorkAreaModel m(hoching, {{"공기량", "air1", "9.9", true}, {"1호기M3", "배치수1", "99.99", true}});
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "4.5");
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), "2.00");
+    EXPECT_FALSE(m.setData(m.index(0, 0), "abc"));
+    EXPECT_TRUE(m.setData(m.index(0, 0), "5"));
+    EXPECT_EQ(hoching.table().read(1).number("air1"), 5.0);
+}
+
+TEST_F(WorkAreaModelTest, ReloadKeepsTheCurrentRowWhenAnotherWorkstationWrites)
+{
+    auto m = model();
+    const QPersistentModelIndex current = m->index(2, 1); // 200001
+    const std::uint32_t recno = m->recnoAt(2);
+    int resets = 0;
+    QObject::connect(m.get(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    // Another workstation changes a name and adds a customer that sorts first.
+    {
+        tables::Workspace other(dir.path());
+        tables::WorkArea& theirs = other.open(tables::catalog::GER);
+        dbf::Record r = theirs.table().read(recno);
+        r.setText("GERAE", "바뀐 이름");
+        theirs.write(r);
+        dbf::Record n = theirs.table().blank();
+        n.setText("GCODE", "000001");
+        n.setText("GERAE", "새 거래처");
+        theirs.append(n);
+    }
+    m->reload();
+    EXPECT_EQ(resets, 0);
+    ASSERT_EQ(m->rowCount(), 7);
+    EXPECT_EQ(m->data(m->index(0, 1)).toString(), "새 거래처");
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.row(), 3);
+    EXPECT_EQ(m->data(current).toString(), "바뀐 이름");
+}
+
+TEST_F(WorkAreaModelTest, ARecordRangeShowsFixedRows)
+{
+    tables::WorkArea& queue = ws.open(tables::catalog::CH_IP1);
+    WorkAreaModel m(queue, {{"No", "CODE", "99"}, {"호기", "BNO"}});
+    m.setRecordRange(1, 3);
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), "1");
+    EXPECT_EQ(m.recnoAt(2), 3u);
+    EXPECT_EQ(m.rowOf(4), -1);
+}
+
+} // namespace
