@@ -7,6 +7,7 @@
 #include <source_location>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace mixyard {
 
@@ -81,18 +82,17 @@ public:
     bool runStep(const QString& statement, const std::function<void()>& step,
                  std::source_location where = std::source_location::current());
 
-    // Runs the steps in order, each through runStep (`before` sees each step's name first).
-    // Stops only when the operator chooses to end. Each step has a `name` (std::string, UTF-8)
-    // and a callable `run`.
-    template <class Steps>
-    bool runSteps(const Steps& steps, const std::function<void(const QString&)>& before = {},
+    // Runs the steps in order, each through runStep, and stops only when the operator chooses
+    // to end. Each step has a `name` (std::string, UTF-8), shown as the failing operation, and a
+    // callable `run`; `before` (when given) is called with each step before it runs.
+    template <class Steps, class Before = std::nullptr_t>
+    bool runSteps(const Steps& steps, Before before = nullptr,
                   std::source_location where = std::source_location::current())
     {
         for (const auto& step : steps) {
-            const QString name = QString::fromStdString(step.name);
-            if (before)
-                before(name);
-            if (!runStep(name, step.run, where))
+            if constexpr (!std::is_null_pointer_v<Before>)
+                before(step);
+            if (!runStep(QString::fromStdString(step.name), step.run, where))
                 return false;
         }
         return true;

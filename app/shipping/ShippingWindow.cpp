@@ -36,7 +36,10 @@ void ShippingWindow::load()
                          [&] { steps = tables::dayOpeningSteps(workspace_, workspace_.workdir(), today, files); }))
         return;
 
-    const bool goOn = errors_.runSteps(steps, [this](const QString& name) {
+    const bool goOn = errors_.runSteps(steps, [this](const tables::OpeningStep& step) {
+        if (!step.caption.empty())
+            setWindowTitle(QString::fromStdString(step.caption));
+        const QString name = QString::fromStdString(step.name);
         statusBar()->showMessage(name);
         emit stepStarted(name);
     });

@@ -16,7 +16,8 @@ struct ProgramState;
 
 // The shipping screen, the `mixyard` window: the one main window of the program, 1020 x 768.
 // When it loads it sets its first values and opens the day, each step of the opening through
-// the error handler, showing the name of each step on the status line as it is taken.
+// the error handler: the caption shows what is being done ("1호기입력 초기화 작업중", ...) and the
+// status line the name of the step; at the end the caption is "레미콘 출하관리 시스템".
 class ShippingWindow : public QMainWindow {
     Q_OBJECT
 

@@ -119,7 +119,9 @@ protected:
 
     bool runAll()
     {
-        return handler.runSteps(steps, [this](const QString& name) { announced.push_back(name); });
+        return handler.runSteps(steps, [this](const tables::OpeningStep& step) {
+            announced.push_back(QString::fromStdString(step.name));
+        });
     }
 };
 
