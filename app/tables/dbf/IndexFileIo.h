@@ -90,7 +90,7 @@ private:
 };
 
 // Writes `bytes` to a temporary file beside `target` and renames it over the target, so
-// a reader sees the old file or the new one, never a part. Throws Error on failure and
+// a reader sees the old file or the new one, never half of one. Throws Error on failure and
 // leaves no temporary file behind.
 void replaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes);
 
