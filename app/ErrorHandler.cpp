@@ -40,12 +40,9 @@ QString ErrorHandler::boxText(const ErrorReport& r)
     const auto line = [](const char* caption, const QString& value) {
         return QString::fromUtf8(caption) + value.trimmed();
     };
-    return QStringList{line(texts::errorNumber, r.number),
-                       line(texts::errorMessage, r.message),
-                       line(texts::errorStatement, r.statement),
-                       line(texts::errorLine, r.line),
-                       line(texts::errorProcedure, r.procedure),
-                       QString(),
+    return QStringList{line(texts::errorNumber, r.number),       line(texts::errorMessage, r.message),
+                       line(texts::errorStatement, r.statement), line(texts::errorLine, r.line),
+                       line(texts::errorProcedure, r.procedure), QString(),
                        QString::fromUtf8(texts::errorContinue)}
         .join(QLatin1Char('\n'));
 }

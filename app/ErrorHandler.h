@@ -15,11 +15,11 @@ class MessageService;
 
 // Error numbers shown in the error box.
 enum ErrorNumber : int {
-    programFailure = 1, // a ProgramError thrown without a number of its own
+    programFailure = 1,    // a ProgramError thrown without a number of its own
     tableStoreFailure = 2, // the table store refused (dbf::Error): a missing or damaged table
-    tableLockRefused = 3, // a lock stayed refused after every retry (dbf::LockError)
-    systemFailure = 4, // any other std::exception
-    unknownFailure = 9, // something that is not even a std::exception
+    tableLockRefused = 3,  // a lock stayed refused after every retry (dbf::LockError)
+    systemFailure = 4,     // any other std::exception
+    unknownFailure = 9,    // something that is not even a std::exception
 };
 
 // An unexpected run-time failure: its number, its message, a short text naming the failing
@@ -28,10 +28,14 @@ class ProgramError : public std::runtime_error {
 public:
     ProgramError(const std::string& message, std::string statement,
                  std::source_location where = std::source_location::current())
-        : ProgramError(programFailure, message, std::move(statement), where) {}
+        : ProgramError(programFailure, message, std::move(statement), where)
+    {
+    }
     ProgramError(int number, const std::string& message, std::string statement,
                  std::source_location where = std::source_location::current())
-        : std::runtime_error(message), number_(number), statement_(std::move(statement)), where_(where) {}
+        : std::runtime_error(message), number_(number), statement_(std::move(statement)), where_(where)
+    {
+    }
 
     int number() const { return number_; }
     const std::string& statement() const { return statement_; }
@@ -99,8 +103,7 @@ public:
     }
 
     // Hands the exception now being handled (inside a catch block) to Err_chk.
-    bool handleCurrentException(const QString& statement,
-                                std::source_location where = std::source_location::current());
+    bool handleCurrentException(const QString& statement, std::source_location where = std::source_location::current());
 
 private:
     MessageService& messages_;

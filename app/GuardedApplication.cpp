@@ -18,11 +18,11 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (...) {
         const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-        const QString statement = QStringLiteral("%1 event to %2")
-                                      .arg(type ? QString::fromLatin1(type) : QString::number(event->type()),
-                                           receiver->objectName().isEmpty()
-                                               ? QString::fromLatin1(receiver->metaObject()->className())
-                                               : receiver->objectName());
+        const QString statement =
+            QStringLiteral("%1 event to %2")
+                .arg(type ? QString::fromLatin1(type) : QString::number(event->type()),
+                     receiver->objectName().isEmpty() ? QString::fromLatin1(receiver->metaObject()->className())
+                                                      : receiver->objectName());
         if (handler_) {
             handler_->handleCurrentException(statement);
         } else {

@@ -9,11 +9,16 @@ namespace {
 QMessageBox::Icon toQt(MessageService::Icon icon)
 {
     switch (icon) {
-    case MessageService::Icon::Information: return QMessageBox::Information;
-    case MessageService::Icon::Question: return QMessageBox::Question;
-    case MessageService::Icon::Exclamation: return QMessageBox::Warning;
-    case MessageService::Icon::Critical: return QMessageBox::Critical;
-    case MessageService::Icon::None: break;
+    case MessageService::Icon::Information:
+        return QMessageBox::Information;
+    case MessageService::Icon::Question:
+        return QMessageBox::Question;
+    case MessageService::Icon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageService::Icon::Critical:
+        return QMessageBox::Critical;
+    case MessageService::Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }

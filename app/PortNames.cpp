@@ -59,7 +59,8 @@ PortNames PortNames::parse(const QByteArray& text)
             reason = QStringLiteral("the device name holds a control character or invalid UTF-8");
 
         if (!reason.isEmpty()) {
-            const QString problem = QStringLiteral("%1 line %2 ignored: %3").arg(QLatin1String(fileName)).arg(i + 1).arg(reason);
+            const QString problem =
+                QStringLiteral("%1 line %2 ignored: %3").arg(QLatin1String(fileName)).arg(i + 1).arg(reason);
             qCWarning(portsLog).noquote() << problem;
             names.problems_.push_back(problem);
             continue;
@@ -76,15 +77,16 @@ PortNames PortNames::load(const std::filesystem::path& workdir)
         return PortNames{};
     if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
         PortNames names;
-        const QString problem = QStringLiteral("%1 can't be read; the platform's port names are used")
-                                    .arg(QLatin1String(fileName));
+        const QString problem =
+            QStringLiteral("%1 can't be read; the platform's port names are used").arg(QLatin1String(fileName));
         qCWarning(portsLog).noquote() << problem;
         names.problems_.push_back(problem);
         return names;
     }
     PortNames names = parse(file.read(maxFileSize));
     if (!file.atEnd()) {
-        const QString problem = QStringLiteral("%1: only the first %2 bytes are read").arg(QLatin1String(fileName)).arg(maxFileSize);
+        const QString problem =
+            QStringLiteral("%1: only the first %2 bytes are read").arg(QLatin1String(fileName)).arg(maxFileSize);
         qCWarning(portsLog).noquote() << problem;
         names.problems_.push_back(problem);
     }

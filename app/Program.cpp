@@ -19,7 +19,8 @@ namespace mixyard {
 Program::Program(ProgramOptions options, MessageService& messages, const Clock& clock,
                  ErrorHandler::Terminate terminate)
     : options_(std::move(options)), messages_(messages), clock_(clock),
-      errors_(messages, terminate ? std::move(terminate) : [this](int code) { terminateNow(code); })
+      errors_(
+          messages, terminate ? std::move(terminate) : [this](int code) { terminateNow(code); })
 {
 }
 

@@ -14,8 +14,8 @@ namespace mixyard {
 // The rules every table operation and screen relies on, set once at start-up.
 namespace rules {
 inline constexpr char dateFormat[] = "yyyy/MM/dd"; // year first, four-digit year, slashes
-inline constexpr int lockAttempts = 1000; // a refused lock is retried this often, then it is an error
-inline constexpr int refreshIntervalMs = 2000; // shared tables on screen are re-read from disk this often
+inline constexpr int lockAttempts = 1000;          // a refused lock is retried this often, then it is an error
+inline constexpr int refreshIntervalMs = 2000;     // shared tables on screen are re-read from disk this often
 inline constexpr int windowWidth = 1020;
 inline constexpr int windowHeight = 768;
 inline constexpr bool showDeletedRecords = false; // records with the deletion mark are hidden
@@ -64,11 +64,11 @@ struct ProgramState {
     bool isediting = false;
 
     // Which kind of ticket work is under way (0/1 each):
-    int hoechaBalhaeng = 0;       // 회차발행: return trip
-    int jaeBalhaeng = 0;          // 재발행: re-issue
-    int sakjeBokgu = 0;           // 삭제복구: delete/restore
-    int imuiBalhaeng = 0;         // 임의발행: free issue
-    int sujeongBalhaeng = 0;      // 수정발행: correction
+    int hoechaBalhaeng = 0;         // 회차발행: return trip
+    int jaeBalhaeng = 0;            // 재발행: re-issue
+    int sakjeBokgu = 0;             // 삭제복구: delete/restore
+    int imuiBalhaeng = 0;           // 임의발행: free issue
+    int sujeongBalhaeng = 0;        // 수정발행: correction
     int songjangIpryeokSujeong = 0; // 송장입력수정: ticket edit
 
     // How a pick-and-maintain screen was called, by whom and for which code.

@@ -101,9 +101,9 @@ Settings Com_Ini(const std::filesystem::path& workdir, MessageService& messages,
 QString serialSettingsText(const Settings& s, int port)
 {
     const bool first = port == 1;
-    return (first ? s.com1_speed : s.com2_speed) + QLatin1Char(',') + (first ? s.com1_chk : s.com2_chk)
-           + QLatin1Char(',') + (first ? s.com1_data : s.com2_data) + QLatin1Char(',')
-           + (first ? s.com1_stop : s.com2_stop);
+    return (first ? s.com1_speed : s.com2_speed) + QLatin1Char(',') + (first ? s.com1_chk : s.com2_chk) +
+           QLatin1Char(',') + (first ? s.com1_data : s.com2_data) + QLatin1Char(',') +
+           (first ? s.com1_stop : s.com2_stop);
 }
 
 int serialPortNumber(const Settings& s, int port)

@@ -25,11 +25,11 @@ struct Settings {
     QString drv;
     QString bpan; // "1" one plant, "2" two plants
 
-    QString com1_port; // a digit: the system's serial port number
+    QString com1_port;  // a digit: the system's serial port number
     QString com1_speed; // five characters as they stand, blanks included
-    QString com1_chk; // parity letter
-    QString com1_data; // data bits
-    QString com1_stop; // stop bits
+    QString com1_chk;   // parity letter
+    QString com1_data;  // data bits
+    QString com1_stop;  // stop bits
 
     QString com2_port;
     QString com2_speed;
@@ -76,9 +76,9 @@ int serialPortNumber(const Settings& settings, int port);
 //   any other bpan (also without config.chu): one plant, both closed.
 struct PortPlan {
     bool twoPlants = false;
-    bool portOpen[2] = {false, false};  // port 1, port 2
-    int plantOfPort[2] = {0, 0};        // the plant whose messages arrive on port 1 / 2; 0 = none
-    int framePortOfPlant[2] = {1, 0};   // where the frames of plant 1 / 2 go; 0 = nowhere
+    bool portOpen[2] = {false, false}; // port 1, port 2
+    int plantOfPort[2] = {0, 0};       // the plant whose messages arrive on port 1 / 2; 0 = none
+    int framePortOfPlant[2] = {1, 0};  // where the frames of plant 1 / 2 go; 0 = nowhere
 
     static PortPlan from(const Settings& settings);
     bool isOpen(int port) const { return port >= 1 && port <= 2 && portOpen[port - 1]; }

@@ -72,13 +72,15 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Dispatch office of a ready-mixed concrete plant."));
     // Our own help option: the parser's would also offer Qt's options, which do not apply here.
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help."));
     const QCommandLineOption workdirOption(QStringLiteral("workdir"),
                                            QStringLiteral("Working folder (default: the current folder)."),
                                            QStringLiteral("DIR"));
-    const QCommandLineOption initOption(QStringLiteral("init"), QStringLiteral("Lay out a fresh working folder in DIR."),
-                                        QStringLiteral("DIR"));
-    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("With --init: add a small sample data set."));
+    const QCommandLineOption initOption(
+        QStringLiteral("init"), QStringLiteral("Lay out a fresh working folder in DIR."), QStringLiteral("DIR"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("With --init: add a small sample data set."));
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("With --init: write over an existing installation."));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
@@ -121,8 +123,9 @@ int main(int argc, char** argv)
             print(stderr, QStringLiteral("mixyard: --test-answer takes yes or no"));
             return 1;
         }
-        auto scripted = std::make_unique<mixyard::ScriptedMessages>(
-            answer == QLatin1String("yes") ? mixyard::MessageService::Button::Yes : mixyard::MessageService::Button::No);
+        auto scripted = std::make_unique<mixyard::ScriptedMessages>(answer == QLatin1String("yes")
+                                                                        ? mixyard::MessageService::Button::Yes
+                                                                        : mixyard::MessageService::Button::No);
         scripted->setObserver([](const mixyard::ScriptedMessages::Shown& box) {
             print(stderr, QStringLiteral("[box] %1\n%2\n[/box]").arg(box.title, box.text));
         });
@@ -133,7 +136,6 @@ int main(int argc, char** argv)
 
     mixyard::GuardedApplication app(argc, argv);
     mixyard::SystemClock clock;
-    mixyard::Program program(
-        mixyard::ProgramOptions{toPath(workdir), parser.isSet(quitOption)}, *messages, clock);
+    mixyard::Program program(mixyard::ProgramOptions{toPath(workdir), parser.isSet(quitOption)}, *messages, clock);
     return program.run();
 }

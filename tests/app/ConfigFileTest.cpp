@@ -127,13 +127,12 @@ TEST_P(SharedDrive, IsTheLetterWithAColonOrGWhenBlank)
     EXPECT_EQ(readFile(GetParam().record).sha_d, GetParam().sha_d);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Position37, SharedDrive,
-    ::testing::Values(SharedDriveCase{"Blank", withByte(fullRecord, 37, ' '), "G:"},
-                      SharedDriveCase{"LetterH", withByte(fullRecord, 37, 'H'), "H:"},
-                      SharedDriveCase{"LetterK", withByte(fullRecord, 37, 'K'), "K:"},
-                      SharedDriveCase{"FileEndsBefore", fullRecord.substr(0, 36), "G:"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Position37, SharedDrive,
+                         ::testing::Values(SharedDriveCase{"Blank", withByte(fullRecord, 37, ' '), "G:"},
+                                           SharedDriveCase{"LetterH", withByte(fullRecord, 37, 'H'), "H:"},
+                                           SharedDriveCase{"LetterK", withByte(fullRecord, 37, 'K'), "K:"},
+                                           SharedDriveCase{"FileEndsBefore", fullRecord.substr(0, 36), "G:"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SerialCase {
     const char* name;
@@ -186,15 +185,15 @@ TEST_P(WhichPortServesWhichPlant, FollowsThePlantCountAndConfigCom)
     EXPECT_EQ(plan.framePort(2), c.framePortOfPlant2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, WhichPortServesWhichPlant,
-    ::testing::Values(PlanCase{"TwoPlantsConfigCom2", '2', '2', true, true, true, 1, 2, 1, 2},
-                      PlanCase{"TwoPlantsConfigCom1", '2', '1', true, true, true, 1, 2, 1, 2},
-                      PlanCase{"OnePlantPort1", '1', '1', false, true, false, 1, 0, 1, 0},
-                      PlanCase{"OnePlantPort2", '1', '2', false, false, true, 0, 1, 2, 0},
-                      PlanCase{"OnePlantOtherConfigCom", '1', '3', false, false, false, 0, 0, 1, 0},
-                      PlanCase{"UnknownPlantCount", '3', '1', false, false, false, 0, 0, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, WhichPortServesWhichPlant,
+                         ::testing::Values(PlanCase{"TwoPlantsConfigCom2", '2', '2', true, true, true, 1, 2, 1, 2},
+                                           PlanCase{"TwoPlantsConfigCom1", '2', '1', true, true, true, 1, 2, 1, 2},
+                                           PlanCase{"OnePlantPort1", '1', '1', false, true, false, 1, 0, 1, 0},
+                                           PlanCase{"OnePlantPort2", '1', '2', false, false, true, 0, 1, 2, 0},
+                                           PlanCase{"OnePlantOtherConfigCom", '1', '3', false, false, false, 0, 0, 1,
+                                                    0},
+                                           PlanCase{"UnknownPlantCount", '3', '1', false, false, false, 0, 0, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // config.chu that is missing, or a folder of that name: the box, and no settings.
 class UnreadableConfig : public ConfigFile, public ::testing::WithParamInterface<bool> {};

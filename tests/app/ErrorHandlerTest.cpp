@@ -60,10 +60,12 @@ TEST_F(ErrorBox, ShowsTheFiveValuesTrimmedUnderTheirCaptionsAndTheQuestion)
     EXPECT_EQ(utf8(box.text), "이 상  번 호: 7\n"
                               "이 상  내 용: CH_IP1 can't be opened\n"
                               "발 생  라 인: open CH_IP1\n"
-                              "행   번   호: " + std::to_string(line) + "\n"
-                              "프로그램이름: errortest::openPlantQueue\n"
-                              "\n"
-                              "계속 하시겠습니까?");
+                              "행   번   호: " +
+                                  std::to_string(line) +
+                                  "\n"
+                                  "프로그램이름: errortest::openPlantQueue\n"
+                                  "\n"
+                                  "계속 하시겠습니까?");
     EXPECT_TRUE(terminated.empty());
 }
 
@@ -119,9 +121,8 @@ protected:
 
     bool runAll()
     {
-        return handler.runSteps(steps, [this](const tables::OpeningStep& step) {
-            announced.push_back(QString::fromStdString(step.name));
-        });
+        return handler.runSteps(
+            steps, [this](const tables::OpeningStep& step) { announced.push_back(QString::fromStdString(step.name)); });
     }
 };
 

@@ -37,11 +37,18 @@ protected:
             GTEST_SKIP() << program_ << " is not built";
     }
 
-    Outcome run(const QStringList& arguments)
+    Outcome run(const QStringList& arguments, bool endsThroughExit = false)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // An end through the error box exits without unwinding main, so the application object
+        // and what the font libraries hold are never freed: not a leak to report in a sanitizer build.
+        if (endsThroughExit) {
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        }
         process.setProcessEnvironment(env);
         process.start(QString::fromStdString(program_.string()), arguments);
         Outcome result;
@@ -85,7 +92,7 @@ TEST_F(ProgramProcess, ANormalEndLeavesNoMarkerFile)
 
     // Any error box would be answered No and end the program with a non-zero code.
     const Outcome started = run({QStringLiteral("--workdir"), workdir(), QStringLiteral("--test-quit-after-open"),
-                             QStringLiteral("--test-answer"), QStringLiteral("no")});
+                                 QStringLiteral("--test-answer"), QStringLiteral("no")});
     EXPECT_FALSE(started.crashed);
     EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
     EXPECT_FALSE(started.err.contains(QStringLiteral("[box]"))) << started.err.toStdString();
@@ -96,7 +103,8 @@ TEST_F(ProgramProcess, NoInTheErrorBoxEndsAtOnceAndLeavesTheMarkerFile)
 {
     // An empty folder: no config.chu, no tables.
     const Outcome started = run({QStringLiteral("--workdir"), workdir(), QStringLiteral("--test-quit-after-open"),
-                             QStringLiteral("--test-answer"), QStringLiteral("no")});
+                                 QStringLiteral("--test-answer"), QStringLiteral("no")},
+                                true);
     EXPECT_FALSE(started.crashed);
     EXPECT_EQ(started.exitCode, 2) << started.err.toStdString();
     EXPECT_TRUE(started.err.contains(QStringLiteral("\n 환경 화일 열기 실패 \n[/box]"))) << started.err.toStdString();
@@ -107,7 +115,7 @@ TEST_F(ProgramProcess, NoInTheErrorBoxEndsAtOnceAndLeavesTheMarkerFile)
 TEST_F(ProgramProcess, YesInTheErrorBoxGoesOnToTheEndOfTheOpeningAndANormalEnd)
 {
     const Outcome started = run({QStringLiteral("--workdir"), workdir(), QStringLiteral("--test-quit-after-open"),
-                             QStringLiteral("--test-answer"), QStringLiteral("yes")});
+                                 QStringLiteral("--test-answer"), QStringLiteral("yes")});
     EXPECT_FALSE(started.crashed);
     EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
     // Every table of the day is missing: more than one step fails and each one is asked about.

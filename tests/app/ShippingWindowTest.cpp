@@ -1,6 +1,7 @@
 // The shipping window's frame: its size and name, and the opening of the day through the error
 // handler, on a working folder laid out by the installer.
 
+#include "shipping/ShippingWindow.h"
 #include "Clock.h"
 #include "ErrorHandler.h"
 #include "MessageService.h"
@@ -8,7 +9,6 @@
 #include "QtPrinting.h"
 #include "TempDir.h"
 #include "TestApplication.h"
-#include "shipping/ShippingWindow.h"
 #include "tables/DayOpening.h"
 #include "tables/Installer.h"
 #include "tables/Workspace.h"
