@@ -32,7 +32,6 @@ class ShippingWindowOpening : public ::testing::Test {
 protected:
     ShippingWindowOpening()
     {
-        testApplication();
         tables::installWorkingFolder(dir.path(), tables::InstallOptions{});
     }
 
@@ -67,6 +66,7 @@ protected:
         return tables::dayOpeningSteps(other, dir.path(), toYearMonthDay(day), files);
     }
 
+    GuardedApplication& app = testApplication(); // before the window
     TempDir dir;
     const QDate day{2024, 6, 11};
     SettableClock clock{QDateTime(day, QTime(23, 59, 30))};
