@@ -2,6 +2,7 @@
 
 #include "dbf/File.h"
 #include "dbf/Header.h"
+#include "dbf/Index.h"
 #include "dbf/TextCodec.h"
 
 #include <sys/wait.h>
@@ -345,6 +346,34 @@ TEST_F(TableTest, UnreadableValuesAreErrorsNotZeros)
     writeAll(p, bytes);
     Table t = Table::open(p);
     EXPECT_THROW(t.read(1).number("CONO"), dbf::Error);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableTest, AStoredIndexThatAgreesIsAdoptedAndADateIndexReadsBack)
+{
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        addTicket(t, 2, "나", 1);
+        addTicket(t, 1, "가", 1);
+        dbf::Record r = t.read(1);
+        r.setDate("DATE", {2026, 12, 1});
+        t.write(r);
+        t.attach(dbf::Index::ndx(dir / "DATE.NDX", "DATE"));
+        t.attach(dbf::Index::ndx(dir / "CONO.NDX", "CONO"));
+    }
+    const auto written = std::filesystem::last_write_time(dir / "DATE.NDX");
+    Table t = Table::open(p);
+    t.attach(dbf::Index::ndx(dir / "DATE.NDX", "DATE"));
+    t.attach(dbf::Index::ndx(dir / "CONO.NDX", "CONO"));
+    // Adopted, not rebuilt: the files were not written again.
+    EXPECT_EQ(std::filesystem::last_write_time(dir / "DATE.NDX"), written);
+    EXPECT_EQ(t.index("DATE")->keyType(), dbf::KeyType::Date);
+    EXPECT_EQ(t.index("DATE")->entries().front().recno, 2u); // blank date sorts first
+    EXPECT_EQ(t.index("CONO")->entries().front().recno, 2u);
 }
 
 } // namespace

@@ -182,7 +182,10 @@ void Index::rebuild(Table& table)
 
 bool Index::adopt(IndexImage image, std::uint32_t recordCount)
 {
-    if (upper(image.expression) != expression_ || image.type != image_.type ||
+    // An NDX header has one flag for numeric and date keys: a date index reads back as numeric.
+    const bool sameType = image.type == image_.type ||
+                          (storage_ == Storage::Ndx && image_.type == KeyType::Date && image.type == KeyType::Numeric);
+    if (upper(image.expression) != expression_ || !sameType ||
         image.keyLength != image_.keyLength || image.entries.size() != recordCount)
         return false;
     std::vector<bool> seen(recordCount + 1, false);
