@@ -48,8 +48,8 @@ struct ProgramState {
     int ip_pos = 0;
     int ip_pos2 = 0;
     int recpos = 0;
-    // 송장인쇄: tickets are printed (1, "인쇄 함") or not (0, "인쇄안함").
-    int songjangInswae = 1;
+    // Tickets are printed (1, "인쇄 함") or not (0, "인쇄안함").
+    int 송장인쇄 = 1;
     int prt_chk = 1;
     // The day's schedule and ticket files.
     QString lcyjfname;
@@ -64,12 +64,12 @@ struct ProgramState {
     bool isediting = false;
 
     // Which kind of ticket work is under way (0/1 each):
-    int hoechaBalhaeng = 0;         // 회차발행: return trip
-    int jaeBalhaeng = 0;            // 재발행: re-issue
-    int sakjeBokgu = 0;             // 삭제복구: delete/restore
-    int imuiBalhaeng = 0;           // 임의발행: free issue
-    int sujeongBalhaeng = 0;        // 수정발행: correction
-    int songjangIpryeokSujeong = 0; // 송장입력수정: ticket edit
+    int 회차발행 = 0;     // return trip
+    int 재발행 = 0;       // re-issue
+    int 삭제복구 = 0;     // delete/restore
+    int 임의발행 = 0;     // free issue
+    int 수정발행 = 0;     // correction
+    int 송장입력수정 = 0; // ticket edit
 
     // How a pick-and-maintain screen was called, by whom and for which code.
     int head = 0;

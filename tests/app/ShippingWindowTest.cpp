@@ -89,7 +89,7 @@ TEST_F(ShippingWindowOpening, IsTheFixedMixyardWindowAndOpensTheDayOfItsClock)
 
     state.bp1_sele = 0;
     state.bp2_sele = 1;
-    state.songjangInswae = 0;
+    state.송장인쇄 = 0;
     state.batch_count1 = 3;
     const std::vector<QString> names = load();
 
@@ -109,7 +109,7 @@ TEST_F(ShippingWindowOpening, IsTheFixedMixyardWindowAndOpensTheDayOfItsClock)
 
     EXPECT_EQ(state.bp1_sele, 1);
     EXPECT_EQ(state.bp2_sele, 0);
-    EXPECT_EQ(state.songjangInswae, 1);
+    EXPECT_EQ(state.송장인쇄, 1);
     EXPECT_EQ(state.batch_count1, 0);
 
     const tables::DayFiles files = tables::DayFiles::forDate(dir.path(), toYearMonthDay(day));
