@@ -76,6 +76,12 @@ struct ProgramState {
     int head1 = 0;
     QPointer<QWidget> form_chk;
     QString look_code;
+    // Record number of the current row of the open pick-and-maintain screen's grid.
+    int now_recno = 0;
+    // 1 while a mortar field is being filled: the next mix design pick is the mortar mix.
+    int moltal1 = 0;
+    // Record number of the ticket chosen in the ticket management work list.
+    int so_pos = 1;
 
     // The open instance of a screen, for enabling and disabling it.
     QPointer<QWidget> ed_name;
