@@ -31,10 +31,8 @@ protected:
     void SetUp() override
     {
         testApplication();
-        const char* bin = std::getenv("MIXYARD_TEST_BIN");
-        program_ = fs::path(bin ? bin : "build/bin") / "mixyard";
-        if (!fs::exists(program_))
-            GTEST_SKIP() << program_ << " is not built";
+        program_ = fs::path(MIXYARD_TEST_BIN) / "mixyard";
+        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
     }
 
     Outcome run(const QStringList& arguments, bool endsThroughExit = false)
