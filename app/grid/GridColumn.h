@@ -32,6 +32,8 @@ struct GridColumn {
     // Optional: store an edited value; returns false to refuse it. Without one, the value is
     // written into the field as text or number.
     std::function<bool(dbf::Record&, const QVariant&)> write = {};
+    // Optional: the tooltip of this column's cells.
+    QString toolTip = {};
 };
 
 } // namespace mixyard

@@ -44,6 +44,28 @@ void WorkAreaModel::setRowStyle(std::function<CellStyle(const dbf::RecordView&)>
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void WorkAreaModel::setColumnEditable(int column, bool editable)
+{
+    if (column >= 0 && column < columnCount())
+        columns_[static_cast<std::size_t>(column)].editable = editable;
+}
+
+void WorkAreaModel::setHeaderStyle(int column, CellStyle style)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    headerStyles_.resize(columns_.size());
+    headerStyles_[static_cast<std::size_t>(column)] = style;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void WorkAreaModel::restyle()
+{
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
+}
+
 std::vector<dbf::Record> WorkAreaModel::readRows() const
 {
     std::vector<dbf::Record> rows;
@@ -110,6 +132,8 @@ QVariant WorkAreaModel::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole:
         case Qt::EditRole:
             return displayText(record, column);
+        case Qt::ToolTipRole:
+            return column.toolTip.isEmpty() ? QVariant() : QVariant(column.toolTip);
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
@@ -148,6 +172,18 @@ QVariant WorkAreaModel::data(const QModelIndex& index, int role) const
 
 QVariant WorkAreaModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && section >= 0 && static_cast<std::size_t>(section) < headerStyles_.size()) {
+        const CellStyle& style = headerStyles_[static_cast<std::size_t>(section)];
+        if (role == Qt::ForegroundRole && style.foreground)
+            return QBrush(*style.foreground);
+        if (role == Qt::BackgroundRole && style.background)
+            return QBrush(*style.background);
+        if (role == Qt::FontRole && style.bold) {
+            QFont font;
+            font.setBold(*style.bold);
+            return font;
+        }
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

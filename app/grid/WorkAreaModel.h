@@ -34,6 +34,12 @@ public:
     void setRecordRange(std::uint32_t first, std::uint32_t last);
     // A style for whole rows, under the columns' own styles.
     void setRowStyle(std::function<CellStyle(const dbf::RecordView&)> style);
+    // Makes a column editable or read-only from now on (a screen whose mode decides it).
+    void setColumnEditable(int column, bool editable);
+    // Colours and font of a column's header text.
+    void setHeaderStyle(int column, CellStyle style);
+    // Redraws every cell: the style hooks depend on something outside the records.
+    void restyle();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -63,6 +69,7 @@ private:
     std::uint32_t rangeFirst_ = 0;
     std::uint32_t rangeLast_ = 0;
     std::function<CellStyle(const dbf::RecordView&)> rowStyle_;
+    std::vector<CellStyle> headerStyles_;
 };
 
 } // namespace mixyard

@@ -5,6 +5,8 @@
 #include "tables/Installer.h"
 #include "tables/Workspace.h"
 
+#include <QBrush>
+#include <QFont>
 #include <QPersistentModelIndex>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,34 @@ TEST_F(WorkAreaModelTest, ARecordRangeShowsFixedRows)
     EXPECT_EQ(m.data(m.index(2, 1)).toString(), "1");
     EXPECT_EQ(m.recnoAt(2), 3u);
     EXPECT_EQ(m.rowOf(4), -1);
+}
+
+// A screen whose mode decides what can be edited: editability, header colours and tooltips
+// change after the model is made.
+TEST_F(WorkAreaModelTest, ModeDependentEditabilityHeaderStylesAndTooltips)
+{
+    GridColumn code{"코드", "GCODE"};
+    code.toolTip = "추가 하려면 오른쪽 마우스를 클릭하세요";
+    auto m = model({code, {"거래처명", "GERAE", {}, true}});
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::ToolTipRole).toString(), "추가 하려면 오른쪽 마우스를 클릭하세요");
+    EXPECT_FALSE(m->data(m->index(0, 1), Qt::ToolTipRole).isValid());
+
+    EXPECT_FALSE(m->setData(m->index(0, 0), "100009"));
+    m->setColumnEditable(0, true);
+    m->setColumnEditable(1, false);
+    EXPECT_TRUE(m->setData(m->index(0, 0), "100009"));
+    EXPECT_FALSE(m->setData(m->index(0, 1), "바뀐 이름"));
+    EXPECT_EQ(area->table().read(m->recnoAt(0)).text("GCODE"), "100009");
+
+    int changed = -1;
+    QObject::connect(m.get(), &QAbstractItemModel::headerDataChanged,
+                     [&](Qt::Orientation, int first, int) { changed = first; });
+    m->setHeaderStyle(1, {.background = {}, .foreground = QColor(255, 0, 0), .bold = true});
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_TRUE(m->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "거래처명");
 }
 
 } // namespace
