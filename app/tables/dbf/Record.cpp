@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace dbf {
 namespace {
@@ -26,6 +27,63 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
         s.remove_suffix(1);
     return s;
+}
+
+bool isAscii(std::string_view s)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The value of a numeric field as dBASE writes it: blanks, an optional sign, at most 15 digits
+// with an optional point, blanks. Those digits make an integer that a double holds exactly, and
+// dividing it by an exact power of ten rounds correctly, so this is the value from_chars gives,
+// without its cost. Anything else is left to from_chars (nullopt).
+std::optional<double> plainDecimal(std::string_view s)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end && *p == ' ')
+        ++p;
+    if (p == end)
+        return 0.0;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digitCount = 0;
+    const char* point = nullptr;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++digitCount;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            break;
+        }
+    }
+    for (const char* q = p; q < end; ++q) {
+        if (*q != ' ' && *q != '\0')
+            return std::nullopt;
+    }
+    if (digitCount == 0 || digitCount > 15)
+        return std::nullopt;
+    const double v = static_cast<double>(mantissa) / powers[point ? p - point - 1 : 0];
+    return negative ? -v : v;
 }
 
 int digits(std::string_view s, std::size_t from, std::size_t count)
@@ -81,22 +139,20 @@ std::string_view RecordView::raw(int field) const
 std::string RecordView::text(int field) const
 {
     std::string_view s = raw(field);
+    // Wide fields are mostly blank at the end: drop whole words of blanks first.
+    while (s.size() >= 8 && std::memcmp(s.data() + s.size() - 8, "        ", 8) == 0)
+        s.remove_suffix(8);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
         s.remove_suffix(1);
-    bool ascii = true;
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    return ascii ? std::string(s) : schema_->codec().decode(s);
+    return isAscii(s) ? std::string(s) : schema_->codec().decode(s);
 }
 
 bool RecordView::isBlank(int field) const { return trimmed(raw(field)).empty(); }
 
 double RecordView::number(int field) const
 {
+    if (const auto quick = plainDecimal(raw(field)))
+        return *quick;
     std::string_view s = trimmed(raw(field));
     if (s.empty())
         return 0.0;

@@ -1,6 +1,7 @@
 #include "TextCodec.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,10 +70,10 @@ bool isTrail949(unsigned char t)
 }
 
 // Code page 949 through two tables built once from the platform converter: every double-byte
-// sequence to its code point, and every code point of the basic plane back to its bytes.
+// sequence to its UTF-8 bytes, and every code point of the basic plane back to its bytes.
 class Cp949Codec final : public TextCodec {
 public:
-    Cp949Codec() : toUnicode_(65536, 0), fromUnicode_(65536, 0)
+    Cp949Codec() : fromUnicode_(65536, 0), toUtf8_(65536, 0)
     {
         std::string out;
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
@@ -87,39 +88,52 @@ public:
                 if (i != out.size() || c > 0xFFFF)
                     continue;
                 const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
-                toUnicode_[code] = static_cast<char16_t>(c);
                 if (fromUnicode_[c] == 0)
                     fromUnicode_[c] = code;
+                std::uint32_t packed = static_cast<std::uint32_t>(out.size()) << 24;
+                for (std::size_t k = 0; k < out.size(); ++k)
+                    packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(out[k])) << (8 * k);
+                toUtf8_[code] = packed;
             }
         }
     }
 
     const char* name() const override { return "CP949"; }
 
+    // Text fields are decoded a great many times (a scan reads every field of every record), so
+    // this works from a table of ready UTF-8 sequences into a buffer of the worst-case size (three
+    // bytes out for every byte in) and allocates the result once, at its exact length.
     std::string decode(std::string_view bytes) const override
     {
-        std::string out;
-        out.reserve(bytes.size() + bytes.size() / 2);
-        for (std::size_t i = 0; i < bytes.size();) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
+        constexpr std::size_t stackBytes = 1024;
+        char stack[stackBytes];
+        std::string heap;
+        char* const begin = bytes.size() * 3 <= stackBytes ? stack : (heap.resize(bytes.size() * 3), heap.data());
+        char* out = begin;
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* const end = in + bytes.size();
+        while (in < end) {
+            const unsigned char b = *in;
             if (b < 0x80) {
-                out.push_back(static_cast<char>(b));
-                ++i;
+                *out++ = static_cast<char>(b);
+                ++in;
                 continue;
             }
-            if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
-                const auto t = static_cast<unsigned char>(bytes[i + 1]);
-                const char16_t c = toUnicode_[(b << 8) | t];
-                if (c != 0) {
-                    appendUtf8(out, c);
-                    i += 2;
-                    continue;
-                }
+            // Lead bytes 0x80 and 0xFF have no characters in the table.
+            const std::uint32_t packed = in + 1 < end ? toUtf8_[(b << 8) | in[1]] : 0;
+            if (packed != 0) {
+                out[0] = static_cast<char>(packed & 0xFF);
+                out[1] = static_cast<char>((packed >> 8) & 0xFF);
+                out[2] = static_cast<char>((packed >> 16) & 0xFF);
+                out += packed >> 24;
+                in += 2;
+            } else {
+                std::memcpy(out, "\xEF\xBF\xBD", 3); // U+FFFD
+                out += 3;
+                ++in;
             }
-            appendUtf8(out, 0xFFFD);
-            ++i;
         }
-        return out;
+        return std::string(begin, static_cast<std::size_t>(out - begin));
     }
 
     std::string encode(std::string_view utf8) const override
@@ -157,8 +171,10 @@ public:
     }
 
 private:
-    std::vector<char16_t> toUnicode_;
     std::vector<std::uint16_t> fromUnicode_;
+    // The UTF-8 bytes of every double-byte code, first byte lowest, the count in the top byte;
+    // 0 for a code without a character.
+    std::vector<std::uint32_t> toUtf8_;
 };
 
 // Any other code page, converted through the platform a text at a time. Double-byte code
