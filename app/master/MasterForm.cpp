@@ -192,6 +192,7 @@ void MasterForm::buildControls()
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setStretchLastSection(true);
     delegate_ = new MasterCellDelegate(t, this);
     grid_->setItemDelegate(delegate_);
     layout->addWidget(grid_, 1);
@@ -319,7 +320,7 @@ void MasterForm::load()
     refresh_ = new QTimer(this);
     refresh_->setInterval(rules::refreshIntervalMs);
     connect(refresh_, &QTimer::timeout, this, [this] {
-        if (!grid_->isPersistentEditorOpen(grid_->currentIndex()))
+        if (!checkingCode_ && !unloading_)
             reload();
     });
     refresh_->start();
@@ -487,6 +488,8 @@ void MasterForm::headerClicked(int column)
 
 void MasterForm::search(int which)
 {
+    if (unloading_)
+        return;
     const SearchBoxTraits& box = traits().searchBoxes[static_cast<std::size_t>(which)];
     const QString typed = boxText(*searchBoxes_[static_cast<std::size_t>(which)]);
     std::uint32_t found = 0;

@@ -14,6 +14,8 @@ MasterForms::MasterForms(ProgramState& state, tables::Workspace& workspace, Erro
 {
 }
 
+MasterForms::~MasterForms() { delete current_.data(); }
+
 MasterForm* MasterForms::open(MasterKind kind, QWidget* caller)
 {
     if (current_ || state_.ed_name)

@@ -29,6 +29,8 @@ class MasterForms : public QObject {
 public:
     MasterForms(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors, MessageService& messages,
                 QObject* parent = nullptr);
+    // A form still open is unloaded (its clean-up runs, its caller is enabled again).
+    ~MasterForms() override;
 
     // The pick protocol as the caller has set it (look_code, head, isediting; recpos for a
     // schedule pick; 수정발행 or 임의발행 for a ticket pick): opens form `kind` with `caller` as
