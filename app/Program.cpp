@@ -47,7 +47,7 @@ int Program::run()
     state_ = ProgramState{};
 
     // 4. The window, 1020 x 768, and its first caption.
-    window_ = std::make_unique<ShippingWindow>(state_, *workspace_, errors_, clock_);
+    window_ = std::make_unique<ShippingWindow>(state_, *workspace_, errors_, messages_, clock_);
     window_->setWindowTitle(QString::fromUtf8(texts::captionPreparing));
 
     // 5. The settings.
@@ -79,6 +79,8 @@ int Program::run()
 void Program::finish()
 {
     // No printer output is kept between calls, so there is none to stop here.
+    if (window_)
+        window_->releaseTables();
     if (workspace_)
         workspace_->closeAll();
     if (window_)

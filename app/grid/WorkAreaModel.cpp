@@ -37,6 +37,14 @@ void WorkAreaModel::setRecordRange(std::uint32_t first, std::uint32_t last)
     endResetModel();
 }
 
+void WorkAreaModel::setRowSource(RowSource source)
+{
+    beginResetModel();
+    source_ = std::move(source);
+    rows_ = readRows();
+    endResetModel();
+}
+
 void WorkAreaModel::setRowStyle(std::function<CellStyle(const dbf::RecordView&)> style)
 {
     rowStyle_ = std::move(style);
@@ -68,6 +76,8 @@ void WorkAreaModel::restyle()
 
 std::vector<dbf::Record> WorkAreaModel::readRows() const
 {
+    if (source_)
+        return source_(area_);
     std::vector<dbf::Record> rows;
     dbf::Table& table = area_.table();
     if (rangeFirst_ != 0) {
@@ -196,7 +206,7 @@ QVariant WorkAreaModel::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags WorkAreaModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && columns_[static_cast<std::size_t>(index.column())].editable)
+    if (index.isValid() && !source_ && columns_[static_cast<std::size_t>(index.column())].editable)
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -32,6 +32,11 @@ public:
     // Shows records first..last (1-based, inclusive) whether deleted or not, instead of the
     // visible records of the active order.
     void setRecordRange(std::uint32_t first, std::uint32_t last);
+    // Rows that `source` builds from the area (a grouped result set, as the truck list shows)
+    // instead of the area's records. Such rows carry their own layout and their own numbers
+    // (1, 2, ... in the order given) and are never written back: no cell is editable.
+    using RowSource = std::function<std::vector<dbf::Record>(tables::WorkArea&)>;
+    void setRowSource(RowSource source);
     // A style for whole rows, under the columns' own styles.
     void setRowStyle(std::function<CellStyle(const dbf::RecordView&)> style);
     // Makes a column editable or read-only from now on (a screen whose mode decides it).
@@ -70,6 +75,7 @@ private:
     std::uint32_t rangeLast_ = 0;
     std::function<CellStyle(const dbf::RecordView&)> rowStyle_;
     std::vector<CellStyle> headerStyles_;
+    RowSource source_;
 };
 
 } // namespace mixyard

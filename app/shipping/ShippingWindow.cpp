@@ -2,33 +2,429 @@
 
 #include "Clock.h"
 #include "ErrorHandler.h"
+#include "MessageService.h"
+#include "Plant.h"
 #include "ProgramState.h"
+#include "QueueStatus.h"
+#include "ShippingTexts.h"
 #include "StartupTexts.h"
+#include "TruckList.h"
+#include "grid/WorkAreaModel.h"
+#include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
 
+#include <cmath>
 #include <vector>
 
 namespace mixyard {
 
+namespace t = texts::shipping;
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+// The truck list's normal height; "확대" adds 400 pixels.
+constexpr int truckListHeight = 200;
+constexpr int truckListGrowth = 400;
+
+// Schedule grid colours: the current row and the others; the text by customer class and by
+// whether the order is fully delivered.
+const QColor scheduleCurrentRow{250, 128, 0};
+const QColor scheduleOtherRow{144, 152, 160};
+
+CellStyle scheduleTextStyle(const dbf::RecordView& r)
+{
+    const bool classTwo = r.text("SCODE").starts_with('2');
+    const bool delivered = r.number("JAN") <= 0.0;
+    CellStyle s;
+    if (classTwo)
+        s.foreground = delivered ? QColor(0, 250, 0) : QColor(255, 255, 0);
+    else
+        s.foreground = delivered ? QColor(40, 100, 255) : QColor(255, 255, 255);
+    return s;
+}
+
+// Truck list colours: the current row amber, the others blue.
+const QColor truckCurrentRow{240, 208, 48};
+const QColor truckOtherRow{40, 148, 255};
+
+std::vector<GridColumn> scheduleColumns()
+{
+    // Display order; the customer and site codes are shown only in schedule-work mode.
+    return {
+        {u(t::colNo), "CODE", "99"},           {u(t::colCode), "SCODE", "999999"},
+        {u(t::colCustomer), "SAHO"},           {u(t::colCode), "HCODE", "9999"},
+        {u(t::colSite), "HYUN"},               {u(t::colAggregate), "GOL"},
+        {u(t::colCement), "SIMEN"},            {u(t::colCode), "BCODE", "9-999"},
+        {u(t::colMixName), "BHAP", "##-###-##XXX"}, {u(t::colOrdered), "YE", "9999.99"},
+        {u(t::colShipped), "CH", "9999.99"},   {u(t::colRemaining), "JAN", "9999.99"},
+        {u(t::colLoads), "NUGE", "999"},       {u(t::colLastTruck), "F_TIME", "9999"},
+        {u(t::colInterval), "SPC_TIME", "999"}, {u(t::colTicketForm), "PRT", "9"},
+        {u(t::colTruckView), "REMK"},
+    };
+}
+
+constexpr int scheduleWidths[] = {30, 60, 130, 44, 150, 62, 62, 50, 92, 62, 62, 62, 40, 40, 36, 36, 92};
+
+std::vector<GridColumn> queueColumns(const Plant& plant)
+{
+    const int offset = plant.firstRowNumber - 1;
+    GridColumn rowNumber{QString(), QString()};
+    rowNumber.text = [offset](const dbf::RecordView& r) { return QString::number(r.recno() + offset); };
+    return {
+        rowNumber,
+        {u(t::colNo), "CODE", "99"},
+        {u(t::colCustomer), "SAHO"},
+        {u(t::colSite), "HYUN"},
+        {u(t::colMixCode), "BCODE", "9-999"},
+        {u(t::colMix), "TYPE", plant.number == 1 ? "99-999-99XXX" : "99-999-99"},
+        {u(t::colVolume), "LUBE", "99.99"},
+        {u(t::colPrintVolume), "S_LUBE", "99.99"},
+        {u(t::colTruck), "CNO", "9999"},
+        {u(t::colDriver), "NAME"},
+        {u(t::colTime), "TIME"},
+        {u(t::colConfirm), "BNO", "9"},
+    };
+}
+
+constexpr int queueWidths[] = {20, 28, 120, 150, 50, 110, 46, 46, 40, 60, 36, 30};
+constexpr int queueNumberColumn = 1;
+
+std::vector<GridColumn> truckListColumns()
+{
+    return {{u(t::colTruckCode), "CNO", "9999"}, {u(t::colDriver), "NAME"}, {u(t::colTrips), "회전수", "999"}};
+}
+
+// A validator for a number box of the format "9.9", "99.9".
+QValidator* numberValidator(const SettingField& f, QObject* parent)
+{
+    const QString pattern = QStringLiteral("\\d{0,%1}(\\.\\d{0,%2})?").arg(f.integerDigits()).arg(f.decimals());
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+}
+
+QTableView* makeGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers); // editing comes with each grid's own work
+    grid->setSelectionMode(QAbstractItemView::NoSelection);   // the current row is drawn by its colour
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setWordWrap(false);
+    return grid;
+}
+
+} // namespace
+
 ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                               const Clock& clock, QWidget* parent)
-    : QMainWindow(parent), state_(state), workspace_(workspace), errors_(errors), clock_(clock)
+                               MessageService& messages, const Clock& clock, QWidget* parent)
+    : QMainWindow(parent), state_(state), workspace_(workspace), errors_(errors), messages_(messages), clock_(clock),
+      keys_(state), settings_(workspace)
 {
     setObjectName(QStringLiteral("mixyard"));
     setFixedSize(rules::windowWidth, rules::windowHeight);
     menuBar()->hide(); // shown again at the end of the program
-    statusBar()->setObjectName(QStringLiteral("status"));
+    buildControls();
+
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setObjectName(QStringLiteral("refreshTimer"));
+    refreshTimer_->setInterval(rules::refreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &ShippingWindow::refreshShared);
+
+    focusToSchedule_ = new QTimer(this);
+    focusToSchedule_->setSingleShot(true);
+    focusToSchedule_->setInterval(0);
+    connect(focusToSchedule_, &QTimer::timeout, this, [this] { grid3_->setFocus(Qt::OtherFocusReason); });
+
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(1000);
+    const auto showTime = [this] {
+        clockLabel_->setText(clock_.now().toString(QStringLiteral("yyyy/MM/dd  HH:mm:ss")));
+    };
+    connect(clockTimer_, &QTimer::timeout, this, showTime);
+    showTime();
+    clockTimer_->start();
+
+    // The commands that are carried out here; the others come with their own work.
+    keys_.setHandler(ShippingCommand::SelectPlant1, [this] { colourQueues(); });
+    keys_.setHandler(ShippingCommand::SelectPlant2, [this] { colourQueues(); });
+}
+
+ShippingWindow::~ShippingWindow()
+{
+    releaseTables();
+    // The controls are destroyed after this window has stopped being a shipping window: a box
+    // losing the focus then must not reach the handlers here any more.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
+}
+
+void ShippingWindow::buildControls()
+{
+    auto* screen = new QWidget(this);
+    screen->setObjectName(QStringLiteral("screen"));
+    setCentralWidget(screen);
+
+    const auto place = [](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(x, y, width, height);
+        return w;
+    };
+    const auto label = [&](const QString& text, int x, int y, int width, QWidget* buddy = nullptr) {
+        auto* l = new QLabel(text, screen);
+        place(l, x, y, width, 24);
+        if (buddy)
+            l->setBuddy(buddy);
+        return l;
+    };
+    const auto button = [&](const char* name, const QString& text, int x, int y, int width, int height = 26) {
+        auto* b = new QPushButton(text, screen);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        place(b, x, y, width, height);
+        return b;
+    };
+
+    // Status line and clock.
+    text8_ = new QLineEdit(u(t::statusStart), screen);
+    text8_->setObjectName(QStringLiteral("text8"));
+    text8_->setReadOnly(true);
+    text8_->setFocusPolicy(Qt::NoFocus);
+    place(text8_, 4, 6, 700, 24);
+    clockLabel_ = new QLabel(screen);
+    clockLabel_->setObjectName(QStringLiteral("clock"));
+    clockLabel_->setAlignment(Qt::AlignCenter);
+    clockLabel_->setFrameShape(QFrame::Panel);
+    clockLabel_->setFrameShadow(QFrame::Sunken);
+    place(clockLabel_, 712, 6, 200, 24);
+
+    auto* command1 = button("Command1", QString(), 970, 2, 44, 40);
+    command1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    command1->setIconSize(QSize(28, 28));
+    command1->setToolTip(u(t::exitTip));
+    connect(command1, &QPushButton::clicked, this, [this] { askToEnd(true); });
+
+    // The two loading queues, each with its heading, its manual-issue marker, its panel option
+    // and its input button.
+    for (int p = 1; p <= 2; ++p) {
+        const int y = p == 1 ? 34 : 156;
+        label(u(p == 1 ? t::headingPlant1 : t::headingPlant2), 6, y, 50);
+        auto* mode = new QLabel(screen);
+        mode->setObjectName(QStringLiteral("issueMode%1").arg(p));
+        mode->setAlignment(Qt::AlignCenter);
+        QFont bold = mode->font();
+        bold.setBold(true);
+        mode->setFont(bold);
+        place(mode, 56, y, 40, 24);
+        issueModes_[static_cast<std::size_t>(p - 1)] = mode;
+
+        auto* box = new QGroupBox(screen);
+        box->setObjectName(QStringLiteral("Optiongroup%1").arg(p));
+        box->setFlat(true);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(4, 0, 4, 0);
+        auto* group = new QButtonGroup(box);
+        auto* linked = new QRadioButton(u(t::panelLinked), box);
+        auto* unlinked = new QRadioButton(u(t::panelUnlinked), box);
+        group->addButton(linked, 1);
+        group->addButton(unlinked, 0);
+        row->addWidget(linked);
+        row->addWidget(unlinked);
+        place(box, 100, y, 190, 24);
+        panelOptions_[static_cast<std::size_t>(p - 1)] = group;
+        connect(group, &QButtonGroup::idClicked, this, [this, p](int id) {
+            errors_.runStep(QStringLiteral("Optiongroup%1").arg(p), [&] { setPanelLinked(p, id == 1); });
+        });
+
+        // Putting the current order into a queue comes with the queues' own work.
+        auto* input = button(p == 1 ? "Command2" : "Command3", u(p == 1 ? t::queueEntry1 : t::queueEntry2), 296, y - 1,
+                             100);
+        input->setEnabled(false);
+
+        QTableView* grid = makeGrid(screen, p == 1 ? QStringLiteral("Grid1") : QStringLiteral("Grid5"));
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        place(grid, 4, y + 24, 756, 90);
+        grid->installEventFilter(this);
+        queueViews_[static_cast<std::size_t>(p - 1)] = grid;
+        connect(grid, &QTableView::clicked, this, [this, p](const QModelIndex& index) {
+            if (const WorkAreaModel* m = queueModel(p); m && index.isValid())
+                queueClicked(p, static_cast<int>(m->recnoAt(index.row())));
+        });
+    }
+
+    // The truck list.
+    label(u(t::truckListCaption), 768, 44, 120)->setObjectName(QStringLiteral("truckListCaption"));
+    command9_ = button("Command9", u(t::enlarge), 948, 44, 66, 24);
+    command9_->setToolTip(u(t::enlargeTip));
+    connect(command9_, &QPushButton::clicked, this, &ShippingWindow::toggleTruckList);
+    grid2_ = makeGrid(screen, QStringLiteral("Grid2"));
+    grid2_->setToolTip(u(t::truckListTip));
+    place(grid2_, 766, 72, 250, truckListHeight);
+    connect(grid2_, &QTableView::doubleClicked, this, [this] {
+        errors_.runStep(QStringLiteral("rebuild the truck list"), [this] { rebuildTruckList(); });
+    });
+
+    // The totals: caption, box and, for volumes, "m3".
+    struct Total {
+        const char* name;
+        const char* caption;
+        bool volume;
+    };
+    const Total totals[] = {
+        {"Text1", t::scheduled, true}, {"Text2", t::shipped, true},   {"Text3", t::remaining, true},
+        {"Text4", t::trucks, false},   {"Text5", t::shipped1, true},  {"Text30", t::shipped2, true},
+        {"Text16", t::trips1, false},  {"Text31", t::trips2, false},
+    };
+    int x = 4;
+    for (const Total& total : totals) {
+        auto* box = new QLineEdit(screen);
+        box->setObjectName(QLatin1String(total.name));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label(u(total.caption), x, 282, 34, box)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        place(box, x + 38, 282, 62, 24);
+        x += 102;
+        if (total.volume) {
+            label(u(t::cubicMetres), x, 282, 20);
+            x += 20;
+        }
+        x += 6;
+        totalBoxes_.push_back(box);
+    }
+
+    // The basic ticket settings, written straight into HOCHING.
+    struct Place {
+        int x, y, captionWidth, width;
+    };
+    const Place places[] = {
+        {4, 312, 62, 36},   {118, 312, 0, 36},  {160, 312, 44, 70}, {280, 312, 70, 90}, {446, 312, 56, 60},
+        {568, 312, 40, 90}, {704, 312, 62, 150}, {4, 340, 54, 44},   {108, 340, 54, 44},
+    };
+    const auto& fields = basicSettingFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const SettingField& f = fields[i];
+        const Place& at = places[i];
+        auto* box = new QLineEdit(screen);
+        box->setObjectName(QLatin1String(f.control));
+        if (f.isNumber()) {
+            box->setValidator(numberValidator(f, box));
+            box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (at.captionWidth > 0)
+            label(u(f.caption), at.x, at.y, at.captionWidth, box);
+        place(box, at.x + at.captionWidth + 2, at.y, at.width, 24);
+        if (QLatin1String(f.control) == QLatin1String("Text6") || QLatin1String(f.control) == QLatin1String("Text7"))
+            box->setToolTip(u(t::batchVolumeTip));
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { storeSetting(box); });
+        box->setEnabled(false); // until HOCHING is open
+        settingBoxes_.push_back(box);
+    }
+    label(u(t::plusMinus), 104, 312, 12)->setAlignment(Qt::AlignCenter);
+
+    // Ticket printing, the row selectors and the schedule's check boxes.
+    label(u(t::headingTicket), 214, 340, 40);
+    auto* printBox = new QGroupBox(screen);
+    printBox->setObjectName(QStringLiteral("Optiongroup3"));
+    printBox->setFlat(true);
+    auto* printRow = new QHBoxLayout(printBox);
+    printRow->setContentsMargins(4, 0, 4, 0);
+    printOption_ = new QButtonGroup(printBox);
+    auto* printOn = new QRadioButton(u(t::printOn), printBox);
+    auto* printOff = new QRadioButton(u(t::printOff), printBox);
+    printOption_->addButton(printOn, 1);
+    printOption_->addButton(printOff, 0);
+    printRow->addWidget(printOn);
+    printRow->addWidget(printOff);
+    place(printBox, 254, 340, 170, 24);
+    connect(printOption_, &QButtonGroup::idClicked, this, [this](int id) { state_.송장인쇄 = id == 1 ? 1 : 0; });
+
+    label(u(t::headingProduction), 432, 340, 30);
+    const auto selector = [&](const char* name, const char* caption, int at) {
+        auto* combo = new QComboBox(screen);
+        combo->setObjectName(QLatin1String(name));
+        combo->addItems(state_.amsx);
+        label(u(caption), at, 340, 52, combo);
+        place(combo, at + 54, 340, 44, 24);
+        combo->setEnabled(false); // deleting and issuing a row by number come with the queues' own work
+        return combo;
+    };
+    rowDelete_ = selector("mda_Cbo", t::rowDelete, 462);
+    manualIssue_ = selector("Combo1", t::manualIssue, 566);
+
+    // Schedule-work and restore mode come with the schedule grid's own work.
+    auto* check4 = new QCheckBox(u(t::scheduleWork), screen);
+    check4->setObjectName(QStringLiteral("Check4"));
+    check4->setEnabled(false);
+    place(check4, 680, 340, 90, 24);
+    auto* check5 = new QCheckBox(u(t::scheduleRestore), screen);
+    check5->setObjectName(QStringLiteral("Check5"));
+    check5->setEnabled(false);
+    place(check5, 772, 340, 90, 24);
+
+    // The buttons that open other screens stay disabled until those screens exist.
+    button("Command7", u(t::ticketManagement), 4, 368, 90)->setEnabled(false);
+    button("Command8", u(t::freeIssue), 98, 368, 90)->setEnabled(false);
+    button("Command10", u(t::dailyReport), 192, 368, 90)->setEnabled(false);
+
+    // Moving orders within the schedule comes with the schedule grid's own work.
+    auto* moves = new QGroupBox(screen);
+    moves->setObjectName(QStringLiteral("Commandgroup2"));
+    moves->setFlat(true);
+    auto* moveRow = new QHBoxLayout(moves);
+    moveRow->setContentsMargins(0, 0, 0, 0);
+    const std::pair<const char*, const char*> moveButtons[] = {
+        {"moveDown", t::moveDown}, {"moveUp", t::moveUp}, {"pushCompleted", t::pushCompleted}};
+    for (const auto& [name, caption] : moveButtons) {
+        auto* b = new QPushButton(u(caption), moves);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        moveRow->addWidget(b);
+    }
+    moves->setEnabled(false);
+    place(moves, 300, 368, 300, 26);
+
+    // The day's schedule.
+    grid3_ = makeGrid(screen, QStringLiteral("Grid3"));
+    grid3_->setToolTip(u(t::scheduleTip));
+    grid3_->installEventFilter(this);
+    place(grid3_, 4, 400, 1012, 364);
+
+    grid2_->raise(); // the enlarged truck list lies over the schedule
 }
 
 void ShippingWindow::load()
 {
+    // 1. The program-wide state.
     state_.openShippingScreen();
 
+    // 2. The day's opening, each step under its caption.
     std::vector<tables::OpeningStep> steps;
     tables::DayFiles files;
     const auto today = toYearMonthDay(clock_.today());
@@ -39,9 +435,7 @@ void ShippingWindow::load()
     const bool goOn = errors_.runSteps(steps, [this](const tables::OpeningStep& step) {
         if (!step.caption.empty())
             setWindowTitle(QString::fromStdString(step.caption));
-        const QString name = QString::fromStdString(step.name);
-        statusBar()->showMessage(name);
-        emit stepStarted(name);
+        emit stepStarted(QString::fromStdString(step.name));
     });
     if (!goOn)
         return;
@@ -49,7 +443,118 @@ void ShippingWindow::load()
     state_.lcyjfname = QString::fromStdString(files.schedule.string());
     state_.lcsjfname = QString::fromStdString(files.tickets.string());
     setWindowTitle(QString::fromUtf8(texts::captionRunning));
+
+    // 3 to 7. The controls.
+    if (!errors_.runStep(QStringLiteral("prepare the shipping screen"), [this] { prepareControls(); }))
+        return;
     emit dayOpened();
+}
+
+void ShippingWindow::prepareControls()
+{
+    // 3. Both selectors on "1", the manual-issue markers and the options by the link state.
+    rowDelete_->setCurrentText(QStringLiteral("1"));
+    manualIssue_->setCurrentText(QStringLiteral("1"));
+    for (int p = 1; p <= 2; ++p) {
+        panelOptions_[static_cast<std::size_t>(p - 1)]->button(plant(p).isLinked(state_) ? 1 : 0)->setChecked(true);
+        showIssueMode(p);
+    }
+    printOption_->button(state_.송장인쇄 == 1 ? 1 : 0)->setChecked(true);
+
+    buildGrids();
+    const bool hasSettings = workspace_.isOpen(tables::area::HOCHING);
+    for (QLineEdit* box : settingBoxes_)
+        box->setEnabled(hasSettings);
+    if (hasSettings)
+        refreshSettingBoxes();
+
+    // 4. The queues' colours.
+    colourQueues();
+
+    // 5. Plant 2's queue and its input button only with two plants.
+    const bool twoPlants = state_.settings.twoPlants();
+    queueView(2)->setVisible(twoPlants);
+    findChild<QPushButton*>(QStringLiteral("Command3"))->setVisible(twoPlants);
+    issueModes_[1]->setVisible(twoPlants);
+
+    // 6. The serial ports are opened by the panel link.
+
+    // 7. The totals; the focus on the schedule grid.
+    totals_ = mixyard::tot_yejung(workspace_, state_);
+    showTotals();
+    syncScheduleRow();
+    grid3_->setFocus(Qt::OtherFocusReason);
+    refreshTimer_->start();
+}
+
+void ShippingWindow::buildGrids()
+{
+    if (workspace_.isOpen(tables::area::CHUL_YEJUNG)) {
+        scheduleModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_YEJUNG), scheduleColumns(),
+                                                         &errors_);
+        scheduleModel_->setRowStyle([this](const dbf::RecordView& r) {
+            CellStyle s = scheduleTextStyle(r);
+            s.background = static_cast<int>(r.recno()) == state_.recpos ? scheduleCurrentRow : scheduleOtherRow;
+            return s;
+        });
+        grid3_->setModel(scheduleModel_.get());
+        for (int c = 0; c < static_cast<int>(std::size(scheduleWidths)); ++c)
+            grid3_->setColumnWidth(c, scheduleWidths[c]);
+        // Normal mode (work 1): the customer and site codes are hidden.
+        grid3_->setColumnHidden(1, state_.work == 1);
+        grid3_->setColumnHidden(3, state_.work == 1);
+        connect(grid3_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &ShippingWindow::scheduleRowChanged);
+        if (scheduleModel_->rowCount() > 0)
+            grid3_->setCurrentIndex(scheduleModel_->index(0, 0));
+    }
+
+    for (int p = 1; p <= 2; ++p) {
+        const Plant& pl = plant(p);
+        if (!workspace_.isOpen(pl.queueArea))
+            continue;
+        auto& model = queueModels_[static_cast<std::size_t>(p - 1)];
+        model = std::make_unique<WorkAreaModel>(workspace_.area(pl.queueArea), queueColumns(pl), &errors_);
+        model->setRecordRange(1, 3);
+        QTableView* grid = queueView(p);
+        grid->setModel(model.get());
+        for (int c = 0; c < static_cast<int>(std::size(queueWidths)); ++c)
+            grid->setColumnWidth(c, queueWidths[c]);
+    }
+
+    if (workspace_.isOpen(tables::area::CHUL_SONG)) {
+        truckModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_SONG), truckListColumns(),
+                                                      &errors_);
+        truckModel_->setRowSource([](tables::WorkArea& tickets) { return truckTrips(tickets); });
+        truckModel_->setRowStyle([this](const dbf::RecordView& r) {
+            CellStyle s;
+            s.background = grid2_->currentIndex().row() == static_cast<int>(r.recno()) - 1 ? truckCurrentRow
+                                                                                            : truckOtherRow;
+            return s;
+        });
+        grid2_->setModel(truckModel_.get());
+        grid2_->setColumnWidth(0, 56);
+        grid2_->setColumnWidth(1, 100);
+        grid2_->setColumnWidth(2, 56);
+        grid2_->horizontalHeader()->setStretchLastSection(true);
+        connect(grid2_->selectionModel(), &QItemSelectionModel::currentChanged, grid2_->viewport(),
+                qOverload<>(&QWidget::update));
+        if (truckModel_->rowCount() > 0)
+            grid2_->setCurrentIndex(truckModel_->index(0, 0));
+    }
+}
+
+void ShippingWindow::releaseTables()
+{
+    refreshTimer_->stop();
+    grid3_->setModel(nullptr);
+    grid2_->setModel(nullptr);
+    for (QTableView* view : queueViews_)
+        view->setModel(nullptr);
+    scheduleModel_.reset();
+    truckModel_.reset();
+    for (auto& model : queueModels_)
+        model.reset();
 }
 
 void ShippingWindow::restoreMenuBar()
@@ -59,6 +564,7 @@ void ShippingWindow::restoreMenuBar()
 
 void ShippingWindow::endRun()
 {
+    ending_ = true;
     QCoreApplication::exit(0);
     restoreMenuBar();
     close();
@@ -66,7 +572,260 @@ void ShippingWindow::endRun()
 
 QString ShippingWindow::statusText() const
 {
-    return statusBar()->currentMessage();
+    return text8_->text();
+}
+
+void ShippingWindow::setStatus(const QString& text)
+{
+    text8_->setText(text);
+}
+
+void ShippingWindow::tot_yejung()
+{
+    errors_.runStep(QStringLiteral("tot_yejung"), [this] {
+        totals_ = mixyard::tot_yejung(workspace_, state_);
+        showTotals();
+        syncScheduleRow();
+        update();
+    });
+}
+
+void ShippingWindow::showTotals()
+{
+    const DayTotals& v = totals_;
+    const QString values[] = {formatVolume(v.scheduled), formatVolume(v.shipped),  formatVolume(v.remaining),
+                              formatCount(v.trucks),     formatVolume(v.shipped1), formatVolume(v.shipped2),
+                              formatCount(v.trips1),     formatCount(v.trips2)};
+    for (std::size_t i = 0; i < totalBoxes_.size(); ++i)
+        totalBoxes_[i]->setText(values[i]);
+}
+
+bool ShippingWindow::key_chk(const QString& context, int key)
+{
+    bool command = false;
+    errors_.runStep(QStringLiteral("key_chk"), [&] { command = keys_.key_chk(context, key); });
+    return command;
+}
+
+bool ShippingWindow::key_chk(int key)
+{
+    return key_chk(QStringLiteral("입력"), key);
+}
+
+void ShippingWindow::colourQueues()
+{
+    const Plant& selected = selectedPlant(state_);
+    for (int p = 1; p <= 2; ++p) {
+        QTableView* view = queueView(p);
+        QPalette palette = view->palette();
+        const QColor colour = p == selected.number ? selectedQueueColour : otherQueueColour;
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Window, colour);
+        view->setPalette(palette);
+    }
+}
+
+void ShippingWindow::click_chk()
+{
+    errors_.runStep(QStringLiteral("click_chk"), [this] {
+        colourQueues();
+        const QueueRowState row = mixyard::click_chk(workspace_, state_);
+        if (row.status)
+            setStatus(*row.status);
+        if (row.focusNumberColumn) {
+            QTableView* view = queueView(row.plant);
+            if (const WorkAreaModel* m = queueModel(row.plant); m && m->rowOf(static_cast<std::uint32_t>(row.row)) >= 0)
+                view->setCurrentIndex(m->index(m->rowOf(static_cast<std::uint32_t>(row.row)), queueNumberColumn));
+            view->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void ShippingWindow::queueClicked(int plantNumber, int row)
+{
+    const Plant& p = plant(plantNumber);
+    selectPlant(state_, plantNumber);
+    state_.*p.currentRow = row;
+    click_chk();
+}
+
+void ShippingWindow::showIssueMode(int plantNumber)
+{
+    QLabel* mode = issueModes_[static_cast<std::size_t>(plantNumber - 1)];
+    const bool linked = plant(plantNumber).isLinked(state_);
+    mode->setText(u(linked ? t::issueAutomatic : t::issueManual));
+    QPalette palette = mode->palette();
+    palette.setColor(QPalette::WindowText, linked ? automaticIssueColour : manualIssueColour);
+    mode->setPalette(palette);
+}
+
+void ShippingWindow::setPanelLinked(int plantNumber, bool linked)
+{
+    state_.*plant(plantNumber).linked = linked ? 1 : 0;
+    showIssueMode(plantNumber);
+}
+
+void ShippingWindow::storeSetting(QLineEdit* box)
+{
+    const SettingField* field = basicSettingField(box->objectName());
+    if (!field || !box->isModified() || !workspace_.isOpen(tables::area::HOCHING))
+        return;
+    const QString typed = box->text();
+    errors_.runStep(QStringLiteral("store HOCHING.") + QString::fromUtf8(field->field),
+                    [&] { settings_.store(*field, typed); });
+    // The box shows what the record now holds: the value stored, or the old one after a failure.
+    errors_.runStep(QStringLiteral("read HOCHING.") + QString::fromUtf8(field->field),
+                    [&] { box->setText(settings_.text(*field)); });
+    box->setModified(false);
+}
+
+void ShippingWindow::refreshSettingBoxes()
+{
+    for (QLineEdit* box : settingBoxes_) {
+        // An edit in progress is the operator's; it is stored when the box is left.
+        if (box->hasFocus() && box->isModified())
+            continue;
+        if (const SettingField* field = basicSettingField(box->objectName()))
+            box->setText(settings_.text(*field));
+    }
+}
+
+void ShippingWindow::toggleTruckList()
+{
+    truckListEnlarged_ = !truckListEnlarged_;
+    QRect r = grid2_->geometry();
+    r.setHeight(truckListHeight + (truckListEnlarged_ ? truckListGrowth : 0));
+    grid2_->setGeometry(r);
+    grid2_->raise();
+    command9_->setText(u(truckListEnlarged_ ? t::shrink : t::enlarge));
+}
+
+void ShippingWindow::rebuildTruckList()
+{
+    if (truckModel_)
+        truckModel_->reload();
+}
+
+void ShippingWindow::scheduleRowChanged()
+{
+    const QModelIndex current = grid3_->currentIndex();
+    if (!scheduleModel_ || !current.isValid())
+        return;
+    const std::uint32_t recno = scheduleModel_->recnoAt(current.row());
+    state_.recpos = static_cast<int>(recno);
+    workspace_.area(tables::area::CHUL_YEJUNG).goTo(recno);
+    grid3_->viewport()->update();
+}
+
+void ShippingWindow::syncScheduleRow()
+{
+    if (!scheduleModel_)
+        return;
+    const int row = scheduleModel_->rowOf(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
+    if (row >= 0 && row != grid3_->currentIndex().row())
+        grid3_->setCurrentIndex(scheduleModel_->index(row, std::max(grid3_->currentIndex().column(), 0)));
+    grid3_->viewport()->update();
+}
+
+void ShippingWindow::refreshShared()
+{
+    // The error box of a failing refresh runs its own event loop, in which this timer goes on
+    // firing: one refresh at a time.
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    errors_.runStep(QStringLiteral("refresh the shared tables"), [this] {
+        bool totalsChanged = false;
+        for (const int area : workspace_.refreshShared()) {
+            switch (area) {
+            case tables::area::CH_IP1:
+            case tables::area::CH_IP2:
+                if (WorkAreaModel* m = queueModel(area == tables::area::CH_IP1 ? 1 : 2))
+                    m->reload();
+                break;
+            case tables::area::CHUL_YEJUNG:
+                if (scheduleModel_)
+                    scheduleModel_->reload();
+                totalsChanged = true;
+                break;
+            case tables::area::CHUL_SONG:
+                totalsChanged = true;
+                break;
+            case tables::area::HOCHING:
+                refreshSettingBoxes();
+                break;
+            default:
+                break;
+            }
+        }
+        if (totalsChanged) {
+            totals_ = mixyard::tot_yejung(workspace_, state_);
+            showTotals();
+            syncScheduleRow();
+        }
+    });
+    refreshing_ = false;
+}
+
+void ShippingWindow::askToEnd(bool fromQuitButton)
+{
+    const auto answer = messages_.askYesNo(u(t::exitTitle), u(t::exitText),
+                                           fromQuitButton ? MessageService::Icon::Question : MessageService::Icon::None,
+                                           MessageService::Button::Yes);
+    if (answer == MessageService::Button::Yes) {
+        if (fromQuitButton) {
+            releaseTables();
+            errors_.runStep(QStringLiteral("close the tables"), [this] { workspace_.closeAll(); });
+        }
+        endRun();
+        return;
+    }
+    if (!fromQuitButton)
+        emit panelLetterTestRequested();
+}
+
+void ShippingWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        askToEnd(false);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void ShippingWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed from outside (the window's own close button): the same question as the quit button.
+    // Its Yes ends the run while this close is under way, so this close is the one that closes.
+    if (!ending_)
+        askToEnd(true);
+    if (!ending_) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool ShippingWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == grid3_ && grid3_->currentIndex().column() <= 0 && scheduleModel_)
+            return key_chk(QStringLiteral("예정"), key);
+        for (int p = 1; p <= 2; ++p) {
+            if (watched == queueView(p) && queueView(p)->currentIndex().column() == queueNumberColumn)
+                return key_chk(QStringLiteral("입력"), key);
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Leaving the batch volume of either plant puts the focus back on the schedule grid.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const QString name = watched->objectName();
+        if ((name == QLatin1String("Text6") || name == QLatin1String("Text7")) &&
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != grid3_)
+            focusToSchedule_->start(); // once, however many boxes the focus passes on its way
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace mixyard

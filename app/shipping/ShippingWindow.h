@@ -1,8 +1,24 @@
 #pragma once
 
+#include "BasicSettings.h"
+#include "DayTotals.h"
+#include "KeyCommands.h"
+
 #include <QMainWindow>
 
-#include <filesystem>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
 
 namespace tables {
 class Workspace;
@@ -12,39 +28,130 @@ namespace mixyard {
 
 class Clock;
 class ErrorHandler;
+class MessageService;
+class WorkAreaModel;
 struct ProgramState;
 
 // The shipping screen, the `mixyard` window: the one main window of the program, 1020 x 768.
+//
 // When it loads it sets its first values and opens the day, each step of the opening through
-// the error handler: the caption shows what is being done ("1호기입력 초기화 작업중", ...) and the
-// status line the name of the step; at the end the caption is "레미콘 출하관리 시스템".
+// the error handler: the caption shows what is being done ("1호기입력 초기화 작업중", ...), at the
+// end "레미콘 출하관리 시스템". Then the controls prepare themselves: the grids show the day's
+// schedule (Grid3), the first three rows of each loading queue (Grid1 plant 1, Grid5 plant 2;
+// plant 2's only with two plants) and the truck list (Grid2); the totals are computed and the
+// schedule grid takes the focus. Shared tables on screen are re-read from disk every 2 seconds.
+//
+// Every control carries the system's object name (text8, Text1 ... Text31, Command1 ...
+// Command10, Optiongroup1 ... Optiongroup3, mda_Cbo, Combo1, Grid1, Grid2, Grid3, Grid5,
+// Commandgroup2, Check4, Check5). Controls whose work is not built yet are disabled.
 class ShippingWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors, const Clock& clock,
-                   QWidget* parent = nullptr);
+    ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
+                   MessageService& messages, const Clock& clock, QWidget* parent = nullptr);
+    ~ShippingWindow() override;
 
-    // Opening the screen: the program-wide first values, then the day's opening steps.
+    // Opening the screen: the program-wide first values, the day's opening steps, the controls.
     // Emits dayOpened() at the end unless the operator chose to end the program.
     void load();
 
     // The normal end: the event loop ends, the menu bar is restored and the screen closes.
     void endRun();
-
     void restoreMenuBar();
+    // Lets go of every open table: the grids are emptied and the refresh stops. Called before
+    // the tables are closed.
+    void releaseTables();
 
+    // The status line text8.
     QString statusText() const;
+    void setStatus(const QString& text);
+
+    // tot_yejung: recomputes and shows the eight totals.
+    void tot_yejung();
+    const DayTotals& totals() const { return totals_; }
+    // key_chk: a command key in the context "예정" or "입력" (with the key alone: "입력").
+    bool key_chk(const QString& context, int key);
+    bool key_chk(int key);
+    // click_chk: colours the queues for the selected plant and shows the state of its current row.
+    void click_chk();
+    // The exit question "종료 확인": from Esc without an icon, from the quit button (and the
+    // window's own close button) with a question mark. Yes ends the run; from the quit button
+    // the tables are closed first. No after Esc asks for the panel-letter test.
+    void askToEnd(bool fromQuitButton);
+
+    // Re-reads the shared tables shown on screen (the 2-second refresh).
+    void refreshShared();
+    // Rebuilds the truck list from the day's tickets.
+    void rebuildTruckList();
+
+    // The command keys' handlers; later screens register theirs here.
+    KeyDispatcher& keyDispatcher() { return keys_; }
+
+    // The grids' models (null while the table is not open).
+    WorkAreaModel* scheduleModel() const { return scheduleModel_.get(); }
+    WorkAreaModel* queueModel(int plant) const { return queueModels_[plant == 2 ? 1 : 0].get(); }
+    WorkAreaModel* truckListModel() const { return truckModel_.get(); }
 
 signals:
     void stepStarted(const QString& name);
     void dayOpened();
+    // Esc answered No: the next key is taken as a panel letter (the panel link's test).
+    void panelLetterTestRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+    void prepareControls();
+    void buildGrids();
+    void showTotals();
+    void colourQueues();
+    void showIssueMode(int plant);
+    void setPanelLinked(int plant, bool linked);
+    void storeSetting(QLineEdit* box);
+    void refreshSettingBoxes();
+    void toggleTruckList();
+    void scheduleRowChanged();
+    void syncScheduleRow();
+    void queueClicked(int plant, int row);
+    QTableView* queueView(int plant) const { return queueViews_[plant == 2 ? 1 : 0]; }
+
     ProgramState& state_;
     tables::Workspace& workspace_;
     ErrorHandler& errors_;
+    MessageService& messages_;
     const Clock& clock_;
+    KeyDispatcher keys_;
+    BasicSettings settings_;
+    DayTotals totals_;
+    bool ending_ = false;
+    bool refreshing_ = false;
+    bool truckListEnlarged_ = false;
+
+    QLineEdit* text8_ = nullptr;
+    QLabel* clockLabel_ = nullptr;
+    std::vector<QLineEdit*> totalBoxes_; // Text1, Text2, Text3, Text4, Text5, Text30, Text16, Text31
+    std::vector<QLineEdit*> settingBoxes_;
+    QTableView* grid3_ = nullptr;
+    std::array<QTableView*, 2> queueViews_{};
+    QTableView* grid2_ = nullptr;
+    std::array<QLabel*, 2> issueModes_{};
+    std::array<QButtonGroup*, 2> panelOptions_{};
+    QButtonGroup* printOption_ = nullptr;
+    QComboBox* rowDelete_ = nullptr;
+    QComboBox* manualIssue_ = nullptr;
+    QPushButton* command9_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    QTimer* focusToSchedule_ = nullptr;
+
+    std::unique_ptr<WorkAreaModel> scheduleModel_;
+    std::array<std::unique_ptr<WorkAreaModel>, 2> queueModels_;
+    std::unique_ptr<WorkAreaModel> truckModel_;
 };
 
 } // namespace mixyard

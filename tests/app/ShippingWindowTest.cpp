@@ -75,7 +75,7 @@ protected:
     ErrorHandler handler{messages, [this](int code) { terminated.push_back(code); }};
     ProgramState state;
     tables::Workspace workspace{dir.path()};
-    ShippingWindow window{state, workspace, handler, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock};
     int opened = 0;
     std::vector<QString> captions;
 };
@@ -105,7 +105,7 @@ TEST_F(ShippingWindowOpening, IsTheFixedMixyardWindowAndOpensTheDayOfItsClock)
         }
     }
     EXPECT_NE(std::find(captions.begin(), captions.end(), QStringLiteral("1호기입력 초기화 작업중")), captions.end());
-    EXPECT_EQ(window.statusText(), names.back());
+    EXPECT_EQ(window.statusText(), "메세지");
 
     EXPECT_EQ(state.bp1_sele, 1);
     EXPECT_EQ(state.bp2_sele, 0);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace mixyard;
@@ -138,6 +140,47 @@ TEST_F(WorkAreaModelTest, ModeDependentEditabilityHeaderStylesAndTooltips)
     EXPECT_TRUE(m->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "거래처명");
+}
+
+// A grouped result set instead of the records: the customers counted by the first digit of
+// their code. The rows come from the source on every reload and are never written back.
+TEST_F(WorkAreaModelTest, ARowSourceShowsBuiltRowsReadOnly)
+{
+    const auto schema = std::make_shared<const dbf::Schema>(
+        "byClass",
+        std::vector<dbf::FieldDef>{{"CLASS", dbf::FieldType::Character, 1, 0}, {"N", dbf::FieldType::Numeric, 3, 0}},
+        area->schema().codec());
+    int built = 0;
+    auto m = model({{"구분", "CLASS", {}, true}, {"수", "N", "999"}});
+    m->setRowSource([&](tables::WorkArea& a) {
+        ++built;
+        std::map<std::string, int> counts;
+        a.table().scan([&](const dbf::RecordView& r) {
+            counts[r.text("GCODE").substr(0, 1)] += r.deleted() ? 0 : 1;
+            return true;
+        });
+        std::vector<dbf::Record> rows;
+        for (const auto& [cls, n] : counts) {
+            dbf::Record row(schema, static_cast<std::uint32_t>(rows.size() + 1));
+            row.setText("CLASS", cls);
+            row.setNumber("N", n);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->data(m->index(0, 0)).toString(), "1");
+    EXPECT_EQ(m->data(m->index(0, 1)).toString(), "3");
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->setData(m->index(0, 0), "9"));
+
+    const int before = built;
+    dbf::Record n = area->table().blank();
+    n.setText("GCODE", "100009");
+    area->append(n);
+    m->reload();
+    EXPECT_EQ(built, before + 1);
+    EXPECT_EQ(m->data(m->index(0, 1)).toString(), "4");
 }
 
 } // namespace
