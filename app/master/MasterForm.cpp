@@ -136,6 +136,8 @@ MasterForm::~MasterForm()
     if (loaded_ && !unloading_)
         unload(true);
     qApp->removeEventFilter(this);
+    // The window is taken down after this: its focus changes are no longer this form's.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 bool MasterForm::run(const char* statement, const std::function<void()>& step)
@@ -689,6 +691,7 @@ void MasterForm::unload(bool destroying)
         return;
     unloading_ = true;
     qApp->removeEventFilter(this);
+    disconnect(qApp, &QApplication::focusChanged, this, &MasterForm::focusChanged);
     if (refresh_)
         refresh_->stop();
     if (QLineEdit* editor = openEditor())
