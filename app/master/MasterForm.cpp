@@ -668,6 +668,8 @@ void MasterForm::escape()
     run("escape", [&] { found = session_.escape(); });
     if (found)
         unload();
+    else
+        applyEditability(); // the customer form has left maintain mode
 }
 
 void MasterForm::toggleDeletedRows()

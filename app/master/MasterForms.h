@@ -38,8 +38,9 @@ public:
     // failed (the error handler has then been told).
     MasterForm* open(MasterKind kind, QWidget* caller);
 
-    // A pick: head `head` (0 for the schedule order recpos and the queues, 1 for another screen),
-    // pick mode, look_code `lookCode`.
+    // A pick from the schedule grid or a queue's truck cell: head `head` (0), pick mode,
+    // look_code `lookCode`; recpos, ip_pos / ip_pos2 and the selected plant as they stand.
+    // (The free issue screen keeps isediting as it is and calls open() with head 1.)
     MasterForm* openToPick(MasterKind kind, QWidget* caller, const QString& lookCode, int head = 0);
 
     // The schedule grid's column headers: maintenance only (head 10, maintain mode). look_code
