@@ -40,6 +40,8 @@ struct AllocationCase {
     std::string stored; // the code field as stored, its full width
 };
 
+void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
+
 const AllocationCase allocationCases[] = {
     {"RunEndsBeforeAGap", MasterKind::Customers, {"120000", "120001", "120002", "120004"}, "12", "120003"},
     {"PrefixNotThere", MasterKind::Customers, {"120000", "120001", "120002", "120004"}, "13", "130000"},
@@ -124,6 +126,8 @@ struct TakenCase {
     bool editing;
     bool blanked;
 };
+
+void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.name; }
 
 const TakenCase takenCases[] = {
     {"WholeCustomerCodeTwice", MasterKind::Customers, "100001", "100001", true, true},

@@ -32,6 +32,8 @@ struct HandOffCase {
     std::map<QString, QString> boxes;
 };
 
+void PrintTo(const HandOffCase& c, std::ostream* os) { *os << c.name; }
+
 const QString mixName = QStringLiteral("25-270-150고강도");   // design 1-270: 25, 270, 150, 고강도
 const QString mortarName = QStringLiteral("  -1:3-  몰탈 "); // design 9-013: strength 1:3, 몰탈
 
@@ -228,6 +230,8 @@ struct MixNameCase {
     QString admixture;
     QString mortarDigit;
 };
+
+void PrintTo(const MixNameCase& c, std::ostream* os) { *os << c.name; }
 
 const MixNameCase mixNameCases[] = {
     {"FullDesign", {{"BGMAX", "25"}, {"BHCGD", "240"}, {"BSLMP", "15"}, {"REMK", "고강도"}, {"HONH", "AE제"}},
