@@ -48,6 +48,8 @@ struct ProgramState {
     int ip_pos = 0;
     int ip_pos2 = 0;
     int recpos = 0;
+    // The schedule record drawn as the current row.
+    int grid3_rec = 0;
     // Tickets are printed (1, "인쇄 함") or not (0, "인쇄안함").
     int 송장인쇄 = 1;
     int prt_chk = 1;

@@ -6,10 +6,13 @@
 #include "Plant.h"
 #include "ProgramState.h"
 #include "QueueStatus.h"
+#include "ScheduleGrid.h"
 #include "ShippingTexts.h"
 #include "StartupTexts.h"
 #include "TruckList.h"
 #include "grid/WorkAreaModel.h"
+#include "master/MasterForm.h"
+#include "master/MasterForms.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
@@ -49,44 +52,9 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 constexpr int truckListHeight = 200;
 constexpr int truckListGrowth = 400;
 
-// Schedule grid colours: the current row and the others; the text by customer class and by
-// whether the order is fully delivered.
-const QColor scheduleCurrentRow{250, 128, 0};
-const QColor scheduleOtherRow{144, 152, 160};
-
-CellStyle scheduleTextStyle(const dbf::RecordView& r)
-{
-    const bool classTwo = r.text("SCODE").starts_with('2');
-    const bool delivered = r.number("JAN") <= 0.0;
-    CellStyle s;
-    if (classTwo)
-        s.foreground = delivered ? QColor(0, 250, 0) : QColor(255, 255, 0);
-    else
-        s.foreground = delivered ? QColor(40, 100, 255) : QColor(255, 255, 255);
-    return s;
-}
-
 // Truck list colours: the current row amber, the others blue.
 const QColor truckCurrentRow{240, 208, 48};
 const QColor truckOtherRow{40, 148, 255};
-
-std::vector<GridColumn> scheduleColumns()
-{
-    // Display order; the customer and site codes are shown only in schedule-work mode.
-    return {
-        {u(t::colNo), "CODE", "99"},           {u(t::colCode), "SCODE", "999999"},
-        {u(t::colCustomer), "SAHO"},           {u(t::colCode), "HCODE", "9999"},
-        {u(t::colSite), "HYUN"},               {u(t::colAggregate), "GOL"},
-        {u(t::colCement), "SIMEN"},            {u(t::colCode), "BCODE", "9-999"},
-        {u(t::colMixName), "BHAP", "##-###-##XXX"}, {u(t::colOrdered), "YE", "9999.99"},
-        {u(t::colShipped), "CH", "9999.99"},   {u(t::colRemaining), "JAN", "9999.99"},
-        {u(t::colLoads), "NUGE", "999"},       {u(t::colLastTruck), "F_TIME", "9999"},
-        {u(t::colInterval), "SPC_TIME", "999"}, {u(t::colTicketForm), "PRT", "9"},
-        {u(t::colTruckView), "REMK"},
-    };
-}
-
-constexpr int scheduleWidths[] = {30, 60, 130, 44, 150, 62, 62, 50, 92, 62, 62, 62, 40, 40, 36, 36, 92};
 
 std::vector<GridColumn> queueColumns(const Plant& plant)
 {
@@ -171,6 +139,26 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     // The commands that are carried out here; the others come with their own work.
     keys_.setHandler(ShippingCommand::SelectPlant1, [this] { colourQueues(); });
     keys_.setHandler(ShippingCommand::SelectPlant2, [this] { colourQueues(); });
+    keys_.setHandler(ShippingCommand::DeleteOrder, [this] {
+        if (schedule_)
+            schedule_->deleteCurrent();
+    });
+    keys_.setHandler(ShippingCommand::AddOrder, [this] {
+        if (schedule_)
+            schedule_->yun_input();
+    });
+    // Enter in "No" puts the order into the selected plant's queue once the queues take orders.
+    keys_.setHandler(ShippingCommand::SendOrderToQueue, [] {});
+
+    masterForms_ = new MasterForms(state_, workspace_, errors_, messages_, this);
+    connect(masterForms_, &MasterForms::formClosed, this, [this] {
+        errors_.runStep(QStringLiteral("after the master form"), [this] {
+            if (schedule_)
+                schedule_->reload();
+            totals_ = mixyard::tot_yejung(workspace_, state_);
+            showTotals();
+        });
+    });
 }
 
 ShippingWindow::~ShippingWindow()
@@ -278,7 +266,9 @@ void ShippingWindow::buildControls()
     }
 
     // The truck list.
-    label(u(t::truckListCaption), 768, 44, 120)->setObjectName(QStringLiteral("truckListCaption"));
+    truckListCaption_ = label(u(t::truckListCaption), 768, 44, 120);
+    truckListCaption_->setObjectName(QStringLiteral("truckListCaption"));
+    truckListCaption_->installEventFilter(this);
     command9_ = button("Command9", u(t::enlarge), 948, 44, 66, 24);
     command9_->setToolTip(u(t::enlargeTip));
     connect(command9_, &QPushButton::clicked, this, &ShippingWindow::toggleTruckList);
@@ -378,22 +368,32 @@ void ShippingWindow::buildControls()
     rowDelete_ = selector("mda_Cbo", t::rowDelete, 462);
     manualIssue_ = selector("Combo1", t::manualIssue, 566);
 
-    // Schedule-work and restore mode come with the schedule grid's own work.
+    // Schedule-work and restore mode.
     auto* check4 = new QCheckBox(u(t::scheduleWork), screen);
     check4->setObjectName(QStringLiteral("Check4"));
-    check4->setEnabled(false);
     place(check4, 680, 340, 90, 24);
+    connect(check4, &QCheckBox::toggled, this, [this](bool on) {
+        errors_.runStep(QStringLiteral("Check4"), [&] {
+            if (schedule_)
+                schedule_->setScheduleWork(on);
+        });
+    });
     auto* check5 = new QCheckBox(u(t::scheduleRestore), screen);
     check5->setObjectName(QStringLiteral("Check5"));
-    check5->setEnabled(false);
     place(check5, 772, 340, 90, 24);
+    connect(check5, &QCheckBox::toggled, this, [this](bool on) {
+        errors_.runStep(QStringLiteral("Check5"), [&] {
+            if (schedule_)
+                schedule_->setRestoreMode(on);
+        });
+    });
 
     // The buttons that open other screens stay disabled until those screens exist.
     button("Command7", u(t::ticketManagement), 4, 368, 90)->setEnabled(false);
     button("Command8", u(t::freeIssue), 98, 368, 90)->setEnabled(false);
     button("Command10", u(t::dailyReport), 192, 368, 90)->setEnabled(false);
 
-    // Moving orders within the schedule comes with the schedule grid's own work.
+    // Moving orders within the schedule.
     auto* moves = new QGroupBox(screen);
     moves->setObjectName(QStringLiteral("Commandgroup2"));
     moves->setFlat(true);
@@ -406,14 +406,25 @@ void ShippingWindow::buildControls()
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         moveRow->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, name] {
+            errors_.runStep(QLatin1String(name), [&] {
+                if (!schedule_)
+                    return;
+                const QLatin1String which(name);
+                if (which == QLatin1String("moveDown"))
+                    schedule_->moveDown();
+                else if (which == QLatin1String("moveUp"))
+                    schedule_->moveUp();
+                else
+                    schedule_->pushCompleted();
+            });
+        });
     }
-    moves->setEnabled(false);
     place(moves, 300, 368, 300, 26);
 
     // The day's schedule.
     grid3_ = makeGrid(screen, QStringLiteral("Grid3"));
     grid3_->setToolTip(u(t::scheduleTip));
-    grid3_->installEventFilter(this);
     place(grid3_, 4, 400, 1012, 364);
 
     grid2_->raise(); // the enlarged truck list lies over the schedule
@@ -490,23 +501,14 @@ void ShippingWindow::prepareControls()
 void ShippingWindow::buildGrids()
 {
     if (workspace_.isOpen(tables::area::CHUL_YEJUNG)) {
-        scheduleModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_YEJUNG), scheduleColumns(),
-                                                         &errors_);
-        scheduleModel_->setRowStyle([this](const dbf::RecordView& r) {
-            CellStyle s = scheduleTextStyle(r);
-            s.background = static_cast<int>(r.recno()) == state_.recpos ? scheduleCurrentRow : scheduleOtherRow;
-            return s;
-        });
-        grid3_->setModel(scheduleModel_.get());
-        for (int c = 0; c < static_cast<int>(std::size(scheduleWidths)); ++c)
-            grid3_->setColumnWidth(c, scheduleWidths[c]);
-        // Normal mode (work 1): the customer and site codes are hidden.
-        grid3_->setColumnHidden(1, state_.work == 1);
-        grid3_->setColumnHidden(3, state_.work == 1);
-        connect(grid3_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &ShippingWindow::scheduleRowChanged);
-        if (scheduleModel_->rowCount() > 0)
-            grid3_->setCurrentIndex(scheduleModel_->index(0, 0));
+        ScheduleGrid::Screen screen;
+        screen.caller = this;
+        screen.setStatus = [this](const QString& text) { setStatus(text); };
+        screen.totals = [this] { tot_yejung(); };
+        screen.keyCheck = [this](const QString& context, int key) { return key_chk(context, key); };
+        schedule_ = std::make_unique<ScheduleGrid>(grid3_, state_, workspace_, errors_, messages_, *masterForms_,
+                                                   std::move(screen));
+        schedule_->build();
     }
 
     for (int p = 1; p <= 2; ++p) {
@@ -547,11 +549,12 @@ void ShippingWindow::buildGrids()
 void ShippingWindow::releaseTables()
 {
     refreshTimer_->stop();
+    if (schedule_)
+        schedule_->release();
     grid3_->setModel(nullptr);
     grid2_->setModel(nullptr);
     for (QTableView* view : queueViews_)
         view->setModel(nullptr);
-    scheduleModel_.reset();
     truckModel_.reset();
     for (auto& model : queueModels_)
         model.reset();
@@ -706,25 +709,27 @@ void ShippingWindow::rebuildTruckList()
         truckModel_->reload();
 }
 
-void ShippingWindow::scheduleRowChanged()
-{
-    const QModelIndex current = grid3_->currentIndex();
-    if (!scheduleModel_ || !current.isValid())
-        return;
-    const std::uint32_t recno = scheduleModel_->recnoAt(current.row());
-    state_.recpos = static_cast<int>(recno);
-    workspace_.area(tables::area::CHUL_YEJUNG).goTo(recno);
-    grid3_->viewport()->update();
-}
-
 void ShippingWindow::syncScheduleRow()
 {
-    if (!scheduleModel_)
-        return;
-    const int row = scheduleModel_->rowOf(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
-    if (row >= 0 && row != grid3_->currentIndex().row())
-        grid3_->setCurrentIndex(scheduleModel_->index(row, std::max(grid3_->currentIndex().column(), 0)));
-    grid3_->viewport()->update();
+    if (schedule_)
+        schedule_->showRecpos();
+}
+
+WorkAreaModel* ShippingWindow::scheduleModel() const { return schedule_ ? schedule_->model() : nullptr; }
+
+void ShippingWindow::setBoxText(const QString& objectName, const QString& text)
+{
+    if (!setLineEditText(*this, objectName, text))
+        throw ProgramError("the shipping screen has no box " + objectName.toStdString(), "setBoxText");
+}
+
+void ShippingWindow::recordPicked(int area, std::uint32_t recno)
+{
+    if (area == tables::area::CHUL_YEJUNG && schedule_)
+        schedule_->orderPicked(recno);
+    else if (area == tables::area::CH_IP1 || area == tables::area::CH_IP2)
+        if (WorkAreaModel* m = queueModel(area == tables::area::CH_IP1 ? 1 : 2))
+            m->reload();
 }
 
 void ShippingWindow::refreshShared()
@@ -744,8 +749,8 @@ void ShippingWindow::refreshShared()
                     m->reload();
                 break;
             case tables::area::CHUL_YEJUNG:
-                if (scheduleModel_)
-                    scheduleModel_->reload();
+                if (schedule_)
+                    schedule_->reload();
                 totalsChanged = true;
                 break;
             case tables::area::CHUL_SONG:
@@ -810,12 +815,14 @@ bool ShippingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == grid3_ && grid3_->currentIndex().column() <= 0 && scheduleModel_)
-            return key_chk(QStringLiteral("예정"), key);
         for (int p = 1; p <= 2; ++p) {
             if (watched == queueView(p) && queueView(p)->currentIndex().column() == queueNumberColumn)
                 return key_chk(QStringLiteral("입력"), key);
         }
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == truckListCaption_) {
+        // The truck form to keep the trucks (head 10, pick mode).
+        errors_.runStep(QStringLiteral("truckListCaption"), [this] { masterForms_->openTrucksFromTruckList(this); });
+        return true;
     } else if (event->type() == QEvent::FocusOut) {
         // Leaving the batch volume of either plant puts the focus back on the schedule grid.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

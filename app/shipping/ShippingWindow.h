@@ -3,6 +3,7 @@
 #include "BasicSettings.h"
 #include "DayTotals.h"
 #include "KeyCommands.h"
+#include "master/PickHandOff.h"
 
 #include <QMainWindow>
 
@@ -28,7 +29,9 @@ namespace mixyard {
 
 class Clock;
 class ErrorHandler;
+class MasterForms;
 class MessageService;
+class ScheduleGrid;
 class WorkAreaModel;
 struct ProgramState;
 
@@ -44,7 +47,7 @@ struct ProgramState;
 // Every control carries the system's object name (text8, Text1 ... Text31, Command1 ...
 // Command10, Optiongroup1 ... Optiongroup3, mda_Cbo, Combo1, Grid1, Grid2, Grid3, Grid5,
 // Commandgroup2, Check4, Check5). Controls whose work is not built yet are disabled.
-class ShippingWindow : public QMainWindow {
+class ShippingWindow : public QMainWindow, public PickReceiver {
     Q_OBJECT
 
 public:
@@ -89,7 +92,15 @@ public:
     KeyDispatcher& keyDispatcher() { return keys_; }
 
     // The grids' models (null while the table is not open).
-    WorkAreaModel* scheduleModel() const { return scheduleModel_.get(); }
+    WorkAreaModel* scheduleModel() const;
+    // The schedule grid's work (null while the schedule is not open).
+    ScheduleGrid* schedule() const { return schedule_.get(); }
+    // The master-data forms opened from this screen.
+    MasterForms& masterForms() { return *masterForms_; }
+
+    // The picks of the master-data forms.
+    void setBoxText(const QString& objectName, const QString& text) override;
+    void recordPicked(int area, std::uint32_t recno) override;
     WorkAreaModel* queueModel(int plant) const { return queueModels_[plant == 2 ? 1 : 0].get(); }
     WorkAreaModel* truckListModel() const { return truckModel_.get(); }
 
@@ -115,7 +126,6 @@ private:
     void storeSetting(QLineEdit* box);
     void refreshSettingBoxes();
     void toggleTruckList();
-    void scheduleRowChanged();
     void syncScheduleRow();
     void queueClicked(int plant, int row);
     QTableView* queueView(int plant) const { return queueViews_[plant == 2 ? 1 : 0]; }
@@ -134,6 +144,7 @@ private:
 
     QLineEdit* text8_ = nullptr;
     QLabel* clockLabel_ = nullptr;
+    QLabel* truckListCaption_ = nullptr;
     std::vector<QLineEdit*> totalBoxes_; // Text1, Text2, Text3, Text4, Text5, Text30, Text16, Text31
     std::vector<QLineEdit*> settingBoxes_;
     QTableView* grid3_ = nullptr;
@@ -149,7 +160,8 @@ private:
     QTimer* clockTimer_ = nullptr;
     QTimer* focusToSchedule_ = nullptr;
 
-    std::unique_ptr<WorkAreaModel> scheduleModel_;
+    MasterForms* masterForms_ = nullptr;
+    std::unique_ptr<ScheduleGrid> schedule_;
     std::array<std::unique_ptr<WorkAreaModel>, 2> queueModels_;
     std::unique_ptr<WorkAreaModel> truckModel_;
 };

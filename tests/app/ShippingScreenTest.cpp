@@ -138,11 +138,11 @@ TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
         {"Command8", "임의발행", false, ""},
         {"Command9", "확대", true, "자료를 많이 보이게함"},
         {"Command10", "일보인쇄", false, ""},
-        {"moveDown", "아래로", false, ""},
-        {"moveUp", " 위 로", false, ""},
-        {"pushCompleted", " 완결▼ ", false, ""},
-        {"Check4", "예정작업", false, ""},
-        {"Check5", "예정복구", false, ""},
+        {"moveDown", "아래로", true, ""},
+        {"moveUp", " 위 로", true, ""},
+        {"pushCompleted", " 완결▼ ", true, ""},
+        {"Check4", "예정작업", true, ""},
+        {"Check5", "예정복구", true, ""},
     };
     for (const Control& c : buttons) {
         auto* b = find<QAbstractButton>(c.name);
@@ -152,7 +152,7 @@ TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
         EXPECT_EQ(b->toolTip(), QString::fromUtf8(c.toolTip)) << c.name;
     }
     EXPECT_FALSE(find<QAbstractButton>("Command1")->icon().isNull());
-    EXPECT_FALSE(find("Commandgroup2")->isEnabled());
+    EXPECT_TRUE(find("Commandgroup2")->isEnabled());
 
     const std::pair<const char*, const char*> captions[] = {
         {"Text1", "예정"},       {"Text2", "출하"},       {"Text3", "잔량"},       {"Text4", "차"},
@@ -219,7 +219,7 @@ TEST_P(ShippingScreenPlants, PlantTwosQueueAndButtonOnlyWithTwoPlantsItsTotalsAl
 
 INSTANTIATE_TEST_SUITE_P(PlantCount, ShippingScreenPlants, ::testing::Values("1", "2"));
 
-TEST_F(ShippingScreen, TheGridsShowTheirTablesReadOnly)
+TEST_F(ShippingScreen, TheGridsShowTheirTables)
 {
     day.set(tables::area::CH_IP2, 2, {{"CODE", 4.0}, {"SAHO", std::string("한빛종합건설")}});
     open("2");
@@ -233,7 +233,9 @@ TEST_F(ShippingScreen, TheGridsShowTheirTablesReadOnly)
     for (int c = 0; c < schedule->columnCount(); ++c)
         headers << schedule->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, QStringList({"No", "CODE", "거 래 처", "CODE", "현 장 명", "골재", "시멘", "CODE", "규격명",
-                                    "예정량", "출하량", "잔량", "차수", "막차", "간격", "송 장 ", "차량현황"}));
+                                    "예정량", "출하량", "잔량", "차수", "막차", "간격", "송 장 ", "차량현황",
+                                    ""})); // the deletion mark of restore mode, hidden
+    EXPECT_TRUE(grid3->isColumnHidden(17));
     EXPECT_TRUE(grid3->isColumnHidden(1));
     EXPECT_TRUE(grid3->isColumnHidden(3));
     EXPECT_FALSE(grid3->isColumnHidden(2));
@@ -261,7 +263,8 @@ TEST_F(ShippingScreen, TheGridsShowTheirTablesReadOnly)
     EXPECT_EQ(rows, QStringList({"1021:2", "1022:2", "1035:1", "2040:2", "3107:2"}));
     EXPECT_EQ(trucks->headerData(2, Qt::Horizontal).toString(), "회전수");
 
-    for (const char* name : {"Grid1", "Grid2", "Grid3", "Grid5"}) {
+    // The schedule grid is edited (ScheduleScreenTest); the others are read-only.
+    for (const char* name : {"Grid1", "Grid2", "Grid5"}) {
         auto* view = find<QTableView>(name);
         EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers) << name;
         for (int c = 0; c < view->model()->columnCount(); ++c)
