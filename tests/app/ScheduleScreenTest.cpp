@@ -1,0 +1,557 @@
+// The schedule grid on the shipping screen: new orders and the customer pick, deletion, frozen
+// shipped orders, the typed lookups, the two ways to a mix name, schedule-work and restore mode,
+// the order moves, the headers and the truck list caption.
+
+#include "Clock.h"
+#include "ErrorHandler.h"
+#include "MessageService.h"
+#include "ProgramState.h"
+#include "ShippingDay.h"
+#include "TestApplication.h"
+#include "grid/WorkAreaModel.h"
+#include "master/MasterForm.h"
+#include "master/MasterForms.h"
+#include "shipping/ScheduleGrid.h"
+#include "shipping/ShippingWindow.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mixyard;
+using Button = MessageService::Button;
+using Col = ScheduleGrid::Column;
+using tables::area::CHUL_YEJUNG;
+using tables::area::IM_BAEHAP;
+using tables::area::IM_GER;
+
+const char* shippedText = "출하량이 있는 것은 변경이 안됩니다.";
+
+class ScheduleScreen : public ::testing::Test {
+protected:
+    // The fixture day (orders 1, 2, 3 deleted, 4, all shipped) and two open orders 5 and 6.
+    ScheduleScreen()
+    {
+        fillDay(day);
+        day.append(CHUL_YEJUNG, {{"CODE", 5.0}, {"YE", 6.0}, {"SCODE", std::string("100002")},
+                                 {"SAHO", std::string("한빛종합건설")}, {"BCODE", std::string("1-180")}});
+        day.append(CHUL_YEJUNG, {{"CODE", 6.0}, {"REMK", std::string("오후 2시 타설")}});
+    }
+
+    void open()
+    {
+        window.show();
+        window.load();
+        ASSERT_TRUE(messages.shown().empty()) << messages.last().text.toStdString();
+        grid = window.findChild<QTableView*>(QStringLiteral("Grid3"));
+        ASSERT_NE(grid, nullptr);
+    }
+
+    // Twice: what the first round posts (a form opened once a cell is left) runs in the second.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    WorkAreaModel* model() { return window.scheduleModel(); }
+    int rowOfCode(int code)
+    {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (model()->record(r).number("CODE") == code)
+                return r;
+        return -1;
+    }
+    void go(int code, int column) { grid->setCurrentIndex(model()->index(rowOfCode(code), column)); }
+    QRect cellRect(int code, int column) { return grid->visualRect(model()->index(rowOfCode(code), column)); }
+    void key(int k)
+    {
+        QTest::keyClick(grid, static_cast<Qt::Key>(k));
+        settle();
+    }
+    // A double click: the first click, then the second one.
+    void doubleClick(int code, int column)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(code, column).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect(code, column).center());
+        settle();
+    }
+    // Opens the current cell's editor, types `text` and ends with `end`.
+    void type(const QString& text, int end = Qt::Key_Return)
+    {
+        grid->edit(grid->currentIndex());
+        settle();
+        QLineEdit* editor = nullptr;
+        for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, static_cast<Qt::Key>(end));
+        settle();
+    }
+
+    dbf::Record order(int code)
+    {
+        tables::WorkArea& a = workspace.area(CHUL_YEJUNG);
+        for (std::uint32_t r = 1; r <= a.table().refreshCount(); ++r)
+            if (a.table().read(r).number("CODE") == code)
+                return a.table().read(r);
+        throw std::runtime_error("no order " + std::to_string(code));
+    }
+    std::string field(int code, const char* name) { return order(code).text(name); }
+
+    MasterForm* form() { return window.masterForms().current(); }
+    // Picks the form's current row with Enter, as the operator does; without one, the first row.
+    void pickWithEnter()
+    {
+        ASSERT_NE(form(), nullptr);
+        if (form()->currentRecno() == 0)
+            form()->grid()->setCurrentIndex(form()->grid()->model()->index(0, 0));
+        QTest::keyClick(form()->grid(), Qt::Key_Return);
+        settle();
+    }
+    void closeForm()
+    {
+        if (form()) {
+            form()->exitButton()->click();
+            settle();
+        }
+    }
+    std::vector<QString> texts()
+    {
+        std::vector<QString> out;
+        for (const auto& s : messages.shown())
+            out.push_back(s.text);
+        return out;
+    }
+
+    GuardedApplication& app = testApplication();
+    ShippingDay day;
+    SettableClock clock{QDateTime(day.day, QTime(9, 30, 5))};
+    ScriptedMessages messages{Button::No};
+    ErrorHandler handler{messages, [](int) {}};
+    ProgramState state;
+    tables::Workspace workspace{day.dir.path()};
+    ShippingWindow window{state, workspace, handler, messages, clock};
+    QTableView* grid = nullptr;
+};
+
+TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
+{
+    open();
+    go(5, Col::No);
+    key(Qt::Key_Insert);
+    EXPECT_EQ(model()->record(grid->currentIndex().row()).number("CODE"), 7) << "6 plus 1, the deleted 3 counted";
+    EXPECT_EQ(grid->currentIndex().column(), Col::Customer);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Customers);
+    EXPECT_EQ(state.head, 0);
+    EXPECT_FALSE(state.isediting);
+    EXPECT_TRUE(state.look_code.isEmpty());
+    EXPECT_EQ(state.form_chk.data(), &window);
+    EXPECT_FALSE(window.isEnabled());
+    EXPECT_EQ(state.recpos, static_cast<int>(order(7).recno()));
+
+    pickWithEnter();
+    EXPECT_EQ(field(7, "SCODE"), "100001");
+    EXPECT_EQ(field(7, "SAHO"), "대한건설(주)");
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(model()->index(rowOfCode(7), Col::Customer).data().toString(), QStringLiteral("대한건설(주)"));
+}
+
+TEST_F(ScheduleScreen, InsInOtherCellsAndADoubleClickBelowTheRowsAddOrdersToo)
+{
+    open();
+    go(6, Col::Ordered);
+    key(Qt::Key_Insert);
+    closeForm();
+    ASSERT_EQ(rowOfCode(7), model()->rowCount() - 1);
+
+    go(6, Col::Remark); // the remark cell takes Ins as text
+    key(Qt::Key_Insert);
+    EXPECT_EQ(rowOfCode(8), -1);
+    EXPECT_EQ(form(), nullptr);
+
+    const QRect last = cellRect(7, Col::Ordered);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 30));
+    settle();
+    EXPECT_EQ(rowOfCode(8), model()->rowCount() - 1);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Customers);
+}
+
+TEST_F(ScheduleScreen, DelInNoRefusesShippedOrdersAndAsksForTheOthers)
+{
+    open();
+    const QString total = window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text();
+    go(1, Col::No);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text, QStringLiteral("출하량이 있는 것은 삭제가 안됩니다."));
+    EXPECT_FALSE(order(1).deleted());
+
+    go(5, Col::No);
+    messages.setNextAnswer(Button::No);
+    key(Qt::Key_Delete);
+    EXPECT_FALSE(order(5).deleted());
+    const auto& question = messages.last();
+    EXPECT_EQ(question.title, QStringLiteral("아니오 예"));
+    EXPECT_EQ(question.text, QStringLiteral("삭제 하시겠습니까?"));
+    EXPECT_EQ(question.icon, MessageService::Icon::Question);
+    EXPECT_EQ(question.defaultButton, Button::Yes);
+
+    go(5, Col::No);
+    messages.setNextAnswer(Button::Yes);
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(order(5).deleted());
+    EXPECT_EQ(rowOfCode(5), -1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(state.recpos, 1);
+    EXPECT_NE(window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), total) << "the totals follow";
+}
+
+TEST_F(ScheduleScreen, ShippedOrdersKeepCustomerSiteAndMix)
+{
+    open();
+    const std::string before = order(1).bytes();
+    struct Case {
+        const char* what;
+        int column;
+        bool doubleClick;
+    };
+    const Case cases[] = {
+        {"double-click customer", Col::Customer, true}, {"double-click site", Col::Site, true},
+        {"double-click mix code", Col::MixCode, true},  {"double-click mix name", Col::MixName, true},
+        {"Enter aggregate", Col::Aggregate, false},      {"Enter cement", Col::Cement, false},
+        {"Enter mix code", Col::MixCode, false},         {"Enter mix name", Col::MixName, false},
+        {"Del customer", Col::Customer, false},          {"Del site", Col::Site, false},
+        {"Del mix name", Col::MixName, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t shown = messages.shown().size();
+        go(1, c.column);
+        if (c.doubleClick)
+            doubleClick(1, c.column);
+        else
+            key(QString::fromUtf8(c.what).startsWith(QLatin1String("Del")) ? Qt::Key_Delete : Qt::Key_Return);
+        EXPECT_EQ(form(), nullptr);
+        ASSERT_EQ(messages.shown().size(), shown + 1);
+        EXPECT_EQ(messages.last().text, QString::fromUtf8(shippedText));
+        EXPECT_EQ(order(1).bytes(), before);
+    }
+
+    // The aggregate and cement forms open on a double-click whatever was shipped.
+    doubleClick(1, Col::Aggregate);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Aggregates);
+}
+
+TEST_F(ScheduleScreen, ShippedOrdersCodeCellsAreSkippedInTheKeysDirection)
+{
+    open();
+    window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
+    go(1, Col::No);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().column(), Col::Customer);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().column(), Col::Aggregate);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(grid->currentIndex().column(), Col::Customer);
+
+    go(5, Col::No); // not shipped: the code cell is entered
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().column(), Col::CustomerCode);
+}
+
+TEST_F(ScheduleScreen, TypedCodesAreLookedUpOnLeavingTheCell)
+{
+    day.append(IM_GER, {{"GCODE", std::string("312000")}, {"GERAE", std::string("삼일이")}});
+    day.append(IM_GER, {{"GCODE", std::string("120007")}, {"GERAE", std::string("일이공칠")}});
+    day.append(IM_GER, {{"GCODE", std::string("123456")}, {"GERAE", std::string("일이삼")}});
+    open();
+    window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
+
+    go(6, Col::CustomerCode);
+    type(QStringLiteral("12"));
+    EXPECT_EQ(field(6, "SCODE"), "120007");
+    EXPECT_EQ(field(6, "SAHO"), "일이공칠");
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::CustomerCode).data().toString(), QStringLiteral("120007"));
+
+    go(6, Col::SiteCode);
+    type(QStringLiteral("0003"), Qt::Key_Tab);
+    EXPECT_EQ(field(6, "HCODE"), "0003");
+    EXPECT_EQ(field(6, "HYUN"), "남부순환도로 확장공사");
+
+    // Nothing found: the form opens with the typed text, the cell keeps what it held.
+    go(6, Col::CustomerCode);
+    type(QStringLiteral("99"));
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Customers);
+    EXPECT_EQ(state.look_code, QStringLiteral("99"));
+    EXPECT_EQ(state.head, 0);
+    EXPECT_EQ(field(6, "SCODE"), "120007");
+}
+
+TEST_F(ScheduleScreen, TheTwoWaysToAMixGiveTheTwoNames)
+{
+    open();
+    go(6, Col::MixCode);
+    type(QStringLiteral("1-27"));
+    EXPECT_EQ(field(6, "BCODE"), "1-270");
+    EXPECT_EQ(field(6, "BHAP"), "25-270-150");
+    EXPECT_TRUE(field(6, "HONHWA").empty());
+    tables::WorkArea& designs = workspace.area(IM_BAEHAP);
+    std::uint32_t design = 0;
+    for (std::uint32_t r = 1; r <= designs.table().refreshCount(); ++r)
+        if (designs.table().read(r).text("BCODE") == "1-270")
+            design = r;
+    EXPECT_EQ(designs.table().read(design).text("TYPE"), "25-270-150");
+    EXPECT_EQ(form(), nullptr);
+
+    // The form's pick, opened by a double-click on the name with the stored code.
+    doubleClick(6, Col::MixName);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::MixDesigns);
+    EXPECT_EQ(state.look_code, QStringLiteral("1-270"));
+    ASSERT_EQ(form()->currentRecno(), design);
+    pickWithEnter();
+    EXPECT_EQ(field(6, "BHAP"), "25-270-150고강도");
+    EXPECT_FALSE(field(6, "HONHWA").empty());
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::MixName).data().toString(), QStringLiteral("25-270-150고강도"));
+
+    // A code typed and left without Enter is dropped.
+    go(6, Col::MixCode);
+    type(QStringLiteral("2-21"), Qt::Key_Tab);
+    EXPECT_EQ(field(6, "BCODE"), "1-270");
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::MixCode).data().toString(), QStringLiteral("1-270"));
+
+    // A code that matches nothing opens the form with it.
+    go(6, Col::MixCode);
+    type(QStringLiteral("8-1"));
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(state.look_code, QStringLiteral("8-1"));
+}
+
+TEST_F(ScheduleScreen, EnterAndDoubleClickOpenTheFormsWithTheirLookCodes)
+{
+    day.set(CHUL_YEJUNG, 6, {{"GNO", std::string("2")}, {"GOL", std::string("쇄석 19mm")}, {"SNO", std::string("3")},
+                             {"SIMEN", std::string("고로슬래그 시멘트")}});
+    open();
+    struct Case {
+        const char* what;
+        int column;
+        bool doubleClick;
+        MasterKind kind;
+        const char* lookCode;
+    };
+    const Case cases[] = {
+        {"Enter customer without code", Col::Customer, false, MasterKind::Customers, ""},
+        {"Enter site without code", Col::Site, false, MasterKind::Sites, ""},
+        {"Enter aggregate", Col::Aggregate, false, MasterKind::Aggregates, "쇄석 19mm"},
+        {"double-click aggregate", Col::Aggregate, true, MasterKind::Aggregates, "2"},
+        {"Enter cement", Col::Cement, false, MasterKind::Cements, "고로슬래그 시멘트"},
+        {"double-click cement", Col::Cement, true, MasterKind::Cements, "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        go(6, c.column);
+        if (c.doubleClick)
+            doubleClick(6, c.column);
+        else
+            key(Qt::Key_Return);
+        ASSERT_NE(form(), nullptr);
+        EXPECT_EQ(form()->traits().kind, c.kind);
+        EXPECT_EQ(state.look_code, QString::fromUtf8(c.lookCode));
+        EXPECT_EQ(state.head, 0);
+        closeForm();
+    }
+
+    // With a customer code Enter shows the customer in the status line.
+    go(5, Col::Customer);
+    key(Qt::Key_Return);
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_EQ(window.statusText(), QStringLiteral("한빛종합건설(100002)"));
+
+    // The site name becomes editable once the site form was opened from it.
+    EXPECT_TRUE(model()->flags(model()->index(0, Col::Site)) & Qt::ItemIsEditable);
+
+    // The remark's double-click goes to the status line.
+    doubleClick(6, Col::Remark);
+    EXPECT_EQ(window.statusText(), QStringLiteral("오후 2시 타설"));
+
+    // A ticket correction under way: the forms stay shut.
+    state.수정발행 = 1;
+    go(6, Col::Aggregate);
+    key(Qt::Key_Return);
+    doubleClick(6, Col::MixName);
+    EXPECT_EQ(form(), nullptr);
+}
+
+TEST_F(ScheduleScreen, RestoreModeShowsDeletedOrdersUntilAFurtherDeletion)
+{
+    open();
+    auto* check5 = window.findChild<QCheckBox*>(QStringLiteral("Check5"));
+    check5->setChecked(true);
+    EXPECT_EQ(window.statusText(), QStringLiteral("예정 복구 작업이 끝나면 예정복구를 다시눌러 주세요.(체크없어짐)"));
+    EXPECT_TRUE(workspace.showDeleted());
+    EXPECT_FALSE(grid->isColumnHidden(Col::DeletionMark));
+    ASSERT_NE(rowOfCode(3), -1);
+    EXPECT_EQ(model()->index(rowOfCode(3), Col::DeletionMark).data().toString(), QStringLiteral("*"));
+
+    // The mark cell restores order 3.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(3, Col::DeletionMark).center());
+    settle();
+    EXPECT_FALSE(order(3).deleted());
+
+    go(5, Col::No);
+    messages.setNextAnswer(Button::Yes);
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(order(5).deleted());
+    EXPECT_TRUE(check5->isChecked());
+    EXPECT_FALSE(workspace.showDeleted());
+    EXPECT_EQ(rowOfCode(5), -1);
+
+    check5->setChecked(false);
+    EXPECT_EQ(window.statusText(), QStringLiteral("예정 복구 작업이 끝났습니다."));
+    EXPECT_TRUE(grid->isColumnHidden(Col::DeletionMark));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
+TEST_F(ScheduleScreen, ScheduleWorkModeShowsTheCodeColumns)
+{
+    open();
+    auto* check4 = window.findChild<QCheckBox*>(QStringLiteral("Check4"));
+    const int nameWidth = grid->columnWidth(Col::Customer);
+    go(5, Col::Ordered);
+    check4->setChecked(true);
+    EXPECT_EQ(state.work, 0);
+    EXPECT_EQ(window.statusText(), QStringLiteral("예정 작업이 끝나면 예정작업을 다시눌러 주세요.(체크없어짐)"));
+    EXPECT_FALSE(grid->isColumnHidden(Col::CustomerCode));
+    EXPECT_FALSE(grid->isColumnHidden(Col::SiteCode));
+    EXPECT_LT(grid->columnWidth(Col::Customer), nameWidth);
+    EXPECT_EQ(grid->currentIndex().column(), Col::No);
+    EXPECT_TRUE(model()->flags(model()->index(0, Col::CustomerCode)) & Qt::ItemIsEditable);
+
+    check4->setChecked(false);
+    EXPECT_EQ(state.work, 1);
+    EXPECT_EQ(window.statusText(), QStringLiteral("예정 작업이 끝났습니다."));
+    EXPECT_TRUE(grid->isColumnHidden(Col::CustomerCode));
+    EXPECT_FALSE(model()->flags(model()->index(0, Col::CustomerCode)) & Qt::ItemIsEditable);
+}
+
+TEST_F(ScheduleScreen, MoveButtonsRearrangeByPositionAndOrderNumberHeadersSortAgain)
+{
+    open();
+    const auto codes = [&] {
+        std::vector<int> out;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            out.push_back(static_cast<int>(model()->record(r).number("CODE")));
+        return out;
+    };
+    const auto click = [&](const char* name) {
+        window.findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+        settle();
+    };
+    go(5, Col::Ordered);
+    const int recpos = state.recpos; // record 5
+    click("moveUp");
+    EXPECT_EQ(codes(), (std::vector<int>{5, 1, 2, 4, 6}));
+    EXPECT_EQ(state.recpos, recpos);
+    EXPECT_TRUE(order(3).deleted()) << "the deleted order moved with its mark";
+    EXPECT_EQ(order(3).recno(), 4u);
+    EXPECT_EQ(grid->currentIndex().column(), Col::No);
+
+    go(5, Col::No);
+    click("moveDown");
+    EXPECT_EQ(codes(), (std::vector<int>{1, 2, 4, 6, 5}));
+
+    model()->index(0, 0); // header "잔량": order-number order from the first row
+    grid->horizontalHeader()->sectionClicked(Col::Remaining);
+    settle();
+    EXPECT_EQ(codes(), (std::vector<int>{1, 2, 4, 5, 6}));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    // In order-number order the moves no longer change what is shown.
+    go(2, Col::No);
+    click("moveDown");
+    EXPECT_EQ(codes(), (std::vector<int>{1, 2, 4, 5, 6}));
+}
+
+TEST_F(ScheduleScreen, HeadersAndTheTruckListCaptionOpenTheFormsForMaintenance)
+{
+    open();
+    struct Case {
+        int column;
+        MasterKind kind;
+    };
+    const Case cases[] = {
+        {Col::Customer, MasterKind::Customers}, {Col::Site, MasterKind::Sites},
+        {Col::Aggregate, MasterKind::Aggregates}, {Col::Cement, MasterKind::Cements},
+        {Col::MixCode, MasterKind::MixDesigns}, {Col::MixName, MasterKind::MixDesigns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        grid->horizontalHeader()->sectionClicked(c.column);
+        settle();
+        ASSERT_NE(form(), nullptr);
+        EXPECT_EQ(form()->traits().kind, c.kind);
+        EXPECT_EQ(state.head, 10);
+        EXPECT_TRUE(state.isediting);
+        closeForm();
+    }
+
+    auto* caption = window.findChild<QLabel*>(QStringLiteral("truckListCaption"));
+    ASSERT_NE(caption, nullptr);
+    QTest::mouseDClick(caption, Qt::LeftButton);
+    settle();
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Trucks);
+    EXPECT_EQ(state.head, 10);
+    EXPECT_FALSE(state.isediting);
+    EXPECT_EQ(state.form_chk.data(), &window);
+}
+
+TEST_F(ScheduleScreen, CellsOnFocusEditsAndColours)
+{
+    open();
+    const auto blank = [&](int code, const char* f) {
+        const dbf::Record r = order(code);
+        return r.view().isBlank(r.schema().require(f));
+    };
+    ASSERT_TRUE(blank(6, "YE"));
+    go(6, Col::MixName);
+    EXPECT_FALSE(blank(6, "YE"));
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::Ordered).data().toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::MixName).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(128, 0, 0));
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::Ordered).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(250, 128, 0));
+    EXPECT_EQ(model()->index(rowOfCode(5), Col::MixName).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(144, 152, 160));
+
+    go(6, Col::Ordered);
+    type(QStringLiteral("7.5"));
+    EXPECT_EQ(order(6).number("YE"), 7.5);
+    EXPECT_EQ(order(6).number("JAN"), 7.5);
+    go(6, Col::Interval);
+    type(QStringLiteral("5"));
+    EXPECT_EQ(field(6, "SPC_TIME"), "  5");
+}
+
+} // namespace
