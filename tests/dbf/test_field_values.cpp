@@ -9,6 +9,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -125,6 +129,50 @@ TEST(Cp949Decode, EveryDoubleByteCodeAgreesWithThePlatformConverter)
     // syllables): a converter that knew only EUC-KR would fall far short of that.
     EXPECT_GT(characters, 17000);
     EXPECT_EQ(codec.decode("\xB4"), replacement); // a lead byte at the end
+}
+
+} // namespace
+
+namespace {
+
+// Numbers are written without printf when that is safe; every value must come out exactly as
+// printf's "%*.*f" writes it (or be refused by both as too wide).
+TEST(FieldNumberWriting, WritesWhatPrintfWrites)
+{
+    struct Layout {
+        int width, decimals;
+    };
+    const Layout layouts[] = {{4, 0}, {5, 2}, {8, 2}, {7, 2}, {3, 1}, {10, 3}, {1, 0}, {20, 9}};
+    std::vector<double> values = {0.0, -0.0, 0.004, -0.004, 0.005, 0.015, 0.125, 0.375, 1.005, 2.675, 6.0,
+                                  99.99, 99.995, 100.0, -12.5, -0.5, 0.5, 1.5, 2.5, 9999.99, 12345678.9,
+                                  1e12, -1e9, 4.35, 1.115, 123.456};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> any(-20000.0, 20000.0);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::round(any(random) * 1000.0) / 1000.0); // three decimals, like typed input
+    for (int i = 0; i < 5000; ++i)
+        values.push_back(any(random));
+
+    for (const auto& layout : layouts) {
+        const dbf::Schema schema("T.DBF", {{"N", dbf::FieldType::Numeric, static_cast<std::uint8_t>(layout.width),
+                                            static_cast<std::uint8_t>(layout.decimals)}},
+                                 dbf::TextCodec::cp949());
+        auto shared = std::make_shared<const dbf::Schema>(schema);
+        for (const double v : values) {
+            char want[512];
+            int n = std::snprintf(want, sizeof want, "%*.*f", layout.width, layout.decimals, v);
+            if (std::strspn(want, " -0.") == static_cast<std::size_t>(n) && std::strchr(want, '-'))
+                n = std::snprintf(want, sizeof want, "%*.*f", layout.width, layout.decimals, 0.0);
+            dbf::Record r(shared);
+            if (n > layout.width) {
+                EXPECT_THROW(r.setNumber(0, v), dbf::Error) << v;
+                continue;
+            }
+            r.setNumber(0, v);
+            ASSERT_EQ(r.view().raw(0), std::string_view(want, static_cast<std::size_t>(n)))
+                << v << " in " << layout.width << "." << layout.decimals;
+        }
+    }
 }
 
 } // namespace

@@ -97,6 +97,44 @@ int digits(std::string_view s, std::size_t from, std::size_t count)
     return v;
 }
 
+// Writes `value` right-aligned in `width` places with `decimals` decimals, as "%*.*f" does, and
+// returns the length written; -1 when the value is too large for the quick way or lies so near a
+// rounding tie that only printf's exact arithmetic decides it. Appends write several numbers a
+// record, and printf is by far the costliest part of them.
+int formatFixed(double value, int width, int decimals, char* out)
+{
+    static constexpr double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals > 9)
+        return -1;
+    const double scaled = std::fabs(value) * scales[decimals];
+    // Below 1e9 the product is off by at most about 1e-7, far less than the distance to a tie.
+    if (!(scaled < 1e9))
+        return -1;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return -1;
+    auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const bool negative = value < 0 && units != 0; // "-0.00" is written as "0.00"
+    char digits[32];
+    int n = 0;
+    for (int i = 0; i < decimals; ++i, units /= 10)
+        digits[n++] = static_cast<char>('0' + units % 10);
+    if (decimals > 0)
+        digits[n++] = '.';
+    do {
+        digits[n++] = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    if (negative)
+        digits[n++] = '-';
+    const int pad = std::max(0, width - n);
+    std::memset(out, ' ', static_cast<std::size_t>(pad));
+    for (int i = 0; i < n; ++i)
+        out[pad + i] = digits[n - 1 - i];
+    return pad + n;
+}
+
 } // namespace
 
 Schema::Schema(std::string file, std::vector<FieldDef> fields, const TextCodec& codec)
@@ -138,13 +176,23 @@ std::string_view RecordView::raw(int field) const
 
 std::string RecordView::text(int field) const
 {
+    std::string out;
+    text(field, out);
+    return out;
+}
+
+void RecordView::text(int field, std::string& out) const
+{
     std::string_view s = raw(field);
     // Wide fields are mostly blank at the end: drop whole words of blanks first.
     while (s.size() >= 8 && std::memcmp(s.data() + s.size() - 8, "        ", 8) == 0)
         s.remove_suffix(8);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
         s.remove_suffix(1);
-    return isAscii(s) ? std::string(s) : schema_->codec().decode(s);
+    if (isAscii(s))
+        out.assign(s);
+    else
+        schema_->codec().decodeInto(s, out);
 }
 
 bool RecordView::isBlank(int field) const { return trimmed(raw(field)).empty(); }
@@ -242,10 +290,13 @@ void Record::setNumber(int index, double value)
     if (!std::isfinite(value))
         throw Error(schema_->file(), "field " + f.name + ": not a finite number");
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, value);
-    // "-0.00" is written as "0.00".
-    if (n > 0 && std::strchr(buf, '-') && std::strspn(buf, " -0.") == static_cast<std::size_t>(n))
-        n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, 0.0);
+    int n = formatFixed(value, f.length, f.decimals, buf);
+    if (n < 0) {
+        n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, value);
+        // "-0.00" is written as "0.00".
+        if (n > 0 && std::strchr(buf, '-') && std::strspn(buf, " -0.") == static_cast<std::size_t>(n))
+            n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, 0.0);
+    }
     if (n < 0 || n > f.length)
         throw Error(schema_->file(), "field " + f.name + ": the value " + std::to_string(value) +
                                          " does not fit in " + std::to_string(f.length) + " places");

@@ -57,6 +57,8 @@ public:
     // Text as UTF-8, trailing blanks removed (leading blanks are kept: some codes are
     // right-aligned).
     std::string text(int field) const;
+    // As text(), into `out`: a scan that reads many records reuses one buffer.
+    void text(int field, std::string& out) const;
     // A numeric field's value; blank reads as 0.
     double number(int field) const;
     bool isBlank(int field) const;

@@ -101,14 +101,12 @@ public:
     const char* name() const override { return "CP949"; }
 
     // Text fields are decoded a great many times (a scan reads every field of every record), so
-    // this works from a table of ready UTF-8 sequences into a buffer of the worst-case size (three
-    // bytes out for every byte in) and allocates the result once, at its exact length.
-    std::string decode(std::string_view bytes) const override
+    // this works from a table of ready UTF-8 sequences straight into the caller's buffer, sized
+    // for the worst case (three bytes out for every byte in) and cut to the length written.
+    void decodeInto(std::string_view bytes, std::string& result) const override
     {
-        constexpr std::size_t stackBytes = 1024;
-        char stack[stackBytes];
-        std::string heap;
-        char* const begin = bytes.size() * 3 <= stackBytes ? stack : (heap.resize(bytes.size() * 3), heap.data());
+        result.resize(bytes.size() * 3);
+        char* const begin = result.data();
         char* out = begin;
         const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
         const auto* const end = in + bytes.size();
@@ -133,7 +131,7 @@ public:
                 ++in;
             }
         }
-        return std::string(begin, static_cast<std::size_t>(out - begin));
+        result.resize(static_cast<std::size_t>(out - begin));
     }
 
     std::string encode(std::string_view utf8) const override
@@ -185,11 +183,10 @@ public:
 
     const char* name() const override { return charset_; }
 
-    std::string decode(std::string_view bytes) const override
+    void decodeInto(std::string_view bytes, std::string& out) const override
     {
-        std::string out;
         if (convertCharset(bytes, charset_, "UTF-8", out))
-            return out;
+            return;
         // Fall back to one character at a time so that one bad byte spoils only itself.
         out.clear();
         std::string piece;
@@ -201,7 +198,6 @@ public:
                 appendUtf8(out, 0xFFFD);
             i += step;
         }
-        return out;
     }
 
     std::string encode(std::string_view utf8) const override

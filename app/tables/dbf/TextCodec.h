@@ -20,7 +20,14 @@ public:
 
     virtual const char* name() const = 0;
     // Bytes in the code page to UTF-8; an invalid sequence becomes U+FFFD.
-    virtual std::string decode(std::string_view bytes) const = 0;
+    std::string decode(std::string_view bytes) const
+    {
+        std::string out;
+        decodeInto(bytes, out);
+        return out;
+    }
+    // As decode(), into `out` (replacing what it held), so that a scan can reuse one buffer.
+    virtual void decodeInto(std::string_view bytes, std::string& out) const = 0;
     // UTF-8 to bytes in the code page; a character the code page lacks becomes '?'.
     virtual std::string encode(std::string_view utf8) const = 0;
     // The length of the longest prefix of `bytes`, at most `width` long, that does not end
