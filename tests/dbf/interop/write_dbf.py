@@ -26,10 +26,10 @@ def convert(kind, text):
 
 with open(sys.argv[2], encoding="utf-8") as f:
     lines = f.read().split("\n")
-spec = lines[0]
-kinds = [part.split()[1][0] for part in spec.split(";")]
+field_list = lines[0]
+kinds = [part.split()[1][0] for part in field_list.split(";")]
 
-table = dbf.Table(sys.argv[1], spec, codepage="cp949", dbf_type="db3")
+table = dbf.Table(sys.argv[1], field_list, codepage="cp949", dbf_type="db3")
 table.open(dbf.READ_WRITE)
 try:
     for line in lines[1:]:
