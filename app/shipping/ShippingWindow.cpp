@@ -158,6 +158,9 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
             totals_ = mixyard::tot_yejung(workspace_, state_);
             showTotals();
         });
+        // The operator goes on in the schedule where the form was opened.
+        activateWindow();
+        grid3_->setFocus(Qt::OtherFocusReason);
     });
 }
 
