@@ -169,6 +169,7 @@ TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
     EXPECT_EQ(field(7, "SCODE"), "100001");
     EXPECT_EQ(field(7, "SAHO"), "대한건설(주)");
     EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(grid->hasFocus()) << "the operator goes on in the schedule";
     EXPECT_EQ(model()->index(rowOfCode(7), Col::Customer).data().toString(), QStringLiteral("대한건설(주)"));
 }
 
