@@ -119,28 +119,32 @@ std::optional<Schedule::Found> Schedule::findMix(const QString& typed) const
     return findByCode(workspace_.area(area::IM_BAEHAP), "BCODE", "TYPE", typed);
 }
 
-Schedule::Lookup Schedule::takeCustomer(dbf::Record& order, const QString& typed) const
+namespace {
+
+// Puts the code and name that `find` finds into the order; a shipped order keeps its own.
+template <typename Find>
+Schedule::Lookup take(dbf::Record& order, Find find, const char* codeField, const char* nameField)
 {
     if (order.number("CH") > 0.0)
-        return Lookup::Refused;
-    const auto found = findCustomer(typed);
+        return Schedule::Lookup::Refused;
+    const std::optional<Schedule::Found> found = find();
     if (!found)
-        return Lookup::OpenForm;
-    order.setText("SCODE", found->code.toStdString());
-    order.setText("SAHO", found->name.toStdString());
-    return Lookup::Taken;
+        return Schedule::Lookup::OpenForm;
+    order.setText(codeField, found->code.toStdString());
+    order.setText(nameField, found->name.toStdString());
+    return Schedule::Lookup::Taken;
+}
+
+} // namespace
+
+Schedule::Lookup Schedule::takeCustomer(dbf::Record& order, const QString& typed) const
+{
+    return take(order, [&] { return findCustomer(typed); }, "SCODE", "SAHO");
 }
 
 Schedule::Lookup Schedule::takeSite(dbf::Record& order, const QString& typed) const
 {
-    if (order.number("CH") > 0.0)
-        return Lookup::Refused;
-    const auto found = findSite(typed);
-    if (!found)
-        return Lookup::OpenForm;
-    order.setText("HCODE", found->code.toStdString());
-    order.setText("HYUN", found->name.toStdString());
-    return Lookup::Taken;
+    return take(order, [&] { return findSite(typed); }, "HCODE", "HYUN");
 }
 
 QString Schedule::mixNameWithoutAdmixture(const dbf::RecordView& design)
