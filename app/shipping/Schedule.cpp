@@ -185,7 +185,9 @@ std::optional<QString> Schedule::intervalText(const QString& typed)
     return QString::number(value).rightJustified(3, QLatin1Char(' '));
 }
 
-void Schedule::moveToBottom(std::uint32_t recno)
+// Takes the order at `recno` out of its place and puts it at `target`, every order in between
+// moving up or down one place; the taken order keeps no deletion mark.
+void Schedule::moveOrder(std::uint32_t recno, std::uint32_t target)
 {
     tables::WorkArea& a = orders();
     dbf::Table& table = a.table();
@@ -193,34 +195,26 @@ void Schedule::moveToBottom(std::uint32_t recno)
     if (recno == 0 || recno > count)
         return;
     dbf::Record taken = table.read(recno);
-    for (std::uint32_t at = recno; at < count; ++at) {
-        dbf::Record next = table.read(at + 1);
-        next.setRecno(at);
-        a.write(next);
+    const int step = target > recno ? 1 : -1;
+    for (std::uint32_t at = recno; at != target; at += step) {
+        dbf::Record neighbour = table.read(at + step);
+        neighbour.setRecno(at);
+        a.write(neighbour);
     }
-    taken.setRecno(count);
+    taken.setRecno(target);
     taken.setDeleted(false);
     a.write(taken);
     workspace_.setShowDeleted(false);
 }
 
+void Schedule::moveToBottom(std::uint32_t recno)
+{
+    moveOrder(recno, orders().table().refreshCount());
+}
+
 void Schedule::moveToTop(std::uint32_t recno)
 {
-    tables::WorkArea& a = orders();
-    dbf::Table& table = a.table();
-    const std::uint32_t count = table.refreshCount();
-    if (recno == 0 || recno > count)
-        return;
-    dbf::Record taken = table.read(recno);
-    for (std::uint32_t at = recno; at > 1; --at) {
-        dbf::Record previous = table.read(at - 1);
-        previous.setRecno(at);
-        a.write(previous);
-    }
-    taken.setRecno(1);
-    taken.setDeleted(false);
-    a.write(taken);
-    workspace_.setShowDeleted(false);
+    moveOrder(recno, 1);
 }
 
 void Schedule::pushCompleted()

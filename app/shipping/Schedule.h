@@ -89,6 +89,8 @@ public:
     void pushCompleted();
 
 private:
+    void moveOrder(std::uint32_t recno, std::uint32_t target);
+
     tables::Workspace& workspace_;
     ProgramState& state_;
 };
