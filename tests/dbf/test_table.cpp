@@ -377,3 +377,31 @@ TEST_F(TableTest, AStoredIndexThatAgreesIsAdoptedAndADateIndexReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableTest, CreateRefusesLayoutsTheFormatCannotHold)
+{
+    struct {
+        const char* name;
+        std::vector<dbf::FieldDef> fields;
+        const char* says;
+    } cases[] = {
+        {"none", {}, "at least one field"},
+        {"nameless", {{"", dbf::FieldType::Character, 5, 0}}, "needs a name"},
+        {"wide number", {{"N", dbf::FieldType::Numeric, 21, 0}}, "number width"},
+        {"short date", {{"D", dbf::FieldType::Date, 6, 0}}, "8 bytes"},
+        {"too long", std::vector<dbf::FieldDef>(300, {"C", dbf::FieldType::Character, 250, 0}), "65535"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Table::create(dir / "BAD.DBF", c.fields);
+            ADD_FAILURE() << c.name << ": created";
+        } catch (const dbf::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "BAD.DBF")) << c.name;
+    }
+}
+
+} // namespace

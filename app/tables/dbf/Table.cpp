@@ -155,14 +155,17 @@ void Table::create(const std::filesystem::path& file, std::span<const FieldDef> 
     Header h;
     h.languageDriver = options.languageDriver;
     h.updated = today();
+    std::size_t recordLength = 1;
     for (const auto& f : fields) {
         FieldDef d = f;
         d.name = encodeName(f.name, codec);
         if (d.name.empty())
             throw Error(name, "a field needs a name");
+        recordLength += d.length;
         h.fields.push_back(d);
-        Schema(name, {d}, codec); // checks the record length
     }
+    if (recordLength > 0xFFFF)
+        throw Error(name, "record longer than 65535 bytes");
     h.version = h.hasMemo() ? 0x83 : 0x03;
     std::string bytes = formatHeader(h);
     parseHeader(bytes, name); // refuses widths the format cannot hold
