@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,32 @@ void expectErrorNaming(const std::filesystem::path& file, F&& f)
     } catch (const std::exception& e) {
         ADD_FAILURE() << "unexpected exception: " << e.what();
     }
+}
+
+// Writes `rounds` damaged copies of `original` to `file` (1 to 6 bytes each, at offsets that
+// `where` picks) and reads each back: the reader must either succeed or throw a dbf::Error that
+// names the file, never anything else. Returns how many copies were refused.
+template <class Where, class Read>
+int readDamagedCopies(const std::filesystem::path& file, const Bytes& original, std::mt19937& random, int rounds,
+                      Where where, Read read)
+{
+    int errors = 0;
+    for (int round = 0; round < rounds; ++round) {
+        Bytes b = original;
+        const int flips = 1 + static_cast<int>(random() % 6);
+        for (int f = 0; f < flips; ++f)
+            b[where(b)] = static_cast<std::uint8_t>(random());
+        writeBytes(file, b);
+        try {
+            read(file);
+        } catch (const dbf::Error& e) {
+            ++errors;
+            EXPECT_EQ(e.file(), label(file));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "round " << round << ": " << e.what();
+        }
+    }
+    return errors;
 }
 
 } // namespace indextest

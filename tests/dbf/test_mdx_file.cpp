@@ -428,28 +428,14 @@ TEST(MdxDamageRandom, CorruptBytesGiveTagsOrAnErrorNeverACrash)
     const Bytes original = readBytes(file);
 
     std::mt19937 random(7051);
-    int errors = 0;
-    for (int round = 0; round < 400; ++round) {
-        Bytes b = original;
-        const int flips = 1 + static_cast<int>(random() % 6);
-        for (int f = 0; f < flips; ++f) {
-            // Some damage in the file header, some in the tag table and tag headers, some anywhere.
+    // Some damage in the file header, some in the tag table and tag headers, some anywhere.
+    const int errors = readDamagedCopies(
+        file, original, random, 400,
+        [&](const Bytes& b) {
             const std::size_t area = random() % 3;
-            const std::size_t at = area == 0   ? random() % 48
-                                   : area == 1 ? kTagTable + random() % (3 * kTagEntry)
-                                               : random() % b.size();
-            b[at] = static_cast<std::uint8_t>(random());
-        }
-        writeBytes(file, b);
-        try {
-            readMdx(file);
-        } catch (const Error& e) {
-            ++errors;
-            EXPECT_EQ(e.file(), label(file));
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "round " << round << ": " << e.what();
-        }
-    }
+            return area == 0 ? random() % 48 : area == 1 ? kTagTable + random() % (3 * kTagEntry) : random() % b.size();
+        },
+        [](const std::filesystem::path& f) { readMdx(f); });
     EXPECT_GT(errors, 0);
 }
 

@@ -273,25 +273,11 @@ TEST(NdxDamageRandom, CorruptBytesGiveAnIndexOrAnErrorNeverACrash)
     const Bytes original = readBytes(file);
 
     std::mt19937 random(20240611);
-    int errors = 0;
-    for (int round = 0; round < 400; ++round) {
-        Bytes b = original;
-        const int flips = 1 + static_cast<int>(random() % 6);
-        for (int f = 0; f < flips; ++f) {
-            // Half the damage in the header fields, half anywhere.
-            const std::size_t at = (random() % 2) ? random() % 32 : random() % b.size();
-            b[at] = static_cast<std::uint8_t>(random());
-        }
-        writeBytes(file, b);
-        try {
-            readNdx(file);
-        } catch (const Error& e) {
-            ++errors;
-            EXPECT_EQ(e.file(), label(file));
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "round " << round << ": " << e.what();
-        }
-    }
+    // Half the damage in the header fields, half anywhere.
+    const int errors = readDamagedCopies(
+        file, original, random, 400,
+        [&](const Bytes& b) { return (random() % 2) ? random() % 32 : random() % b.size(); },
+        [](const std::filesystem::path& f) { readNdx(f); });
     EXPECT_GT(errors, 0);
 }
 
