@@ -169,7 +169,7 @@ struct Table::State {
     void requireExclusive(const char* what) const
     {
         if (options.access != Access::Exclusive)
-            throw Error(name, std::string(what) + "은(는) 테이블을 단독으로 열었을 때만 할 수 있습니다");
+            throw Error(name, std::string(what) + "는 테이블을 단독으로 열었을 때만 할 수 있습니다");
     }
 
     LockGuard lockHeader() { return LockGuard(file, lockBase, File::LockKind::Write, options.locks, "테이블 헤더"); }
