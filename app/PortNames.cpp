@@ -83,13 +83,27 @@ PortNames PortNames::load(const std::filesystem::path& workdir)
         names.problems_.push_back(problem);
         return names;
     }
-    PortNames names = parse(file.read(maxFileSize));
-    if (!file.atEnd()) {
-        const QString problem =
-            QStringLiteral("%1: only the first %2 bytes are read").arg(QLatin1String(fileName)).arg(maxFileSize);
+    QByteArray text = file.read(maxFileSize);
+    if (file.atEnd())
+        return parse(text);
+    // The limit may cut the last line short ("1=/dev/ttyUSB1" read as "1=/dev/tty"): a line
+    // that the next byte does not end is dropped, never taken as it is.
+    char next = 0;
+    const bool lineEnds = text.endsWith('\n') || (file.peek(&next, 1) == 1 && (next == '\n' || next == '\r'));
+    const qsizetype cutLine = text.count('\n') + 1;
+    if (!lineEnds)
+        text.truncate(text.lastIndexOf('\n') + 1);
+    PortNames names = parse(text);
+    const auto warn = [&names](const QString& problem) {
         qCWarning(portsLog).noquote() << problem;
         names.problems_.push_back(problem);
-    }
+    };
+    if (!lineEnds)
+        warn(QStringLiteral("%1 line %2 ignored: cut by the %3-byte limit")
+                 .arg(QLatin1String(fileName))
+                 .arg(cutLine)
+                 .arg(maxFileSize));
+    warn(QStringLiteral("%1: only the first %2 bytes are read").arg(QLatin1String(fileName)).arg(maxFileSize));
     return names;
 }
 

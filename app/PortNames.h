@@ -21,7 +21,7 @@ namespace mixyard {
 // Blanks around the digit and the device are ignored; empty lines and lines beginning with "#"
 // or ";" are comments; a later line for the same digit wins. A line of any other form is
 // ignored and logged (category mixyard.ports) with its line number. The file is UTF-8; only its
-// first 64 KiB are read.
+// first 64 KiB are read, and a line cut short by that limit is ignored and logged.
 class PortNames {
 public:
     static constexpr char fileName[] = "ports.chu";

@@ -49,7 +49,7 @@ void createFromTemplate(const std::filesystem::path& templ, const std::filesyste
         ec.clear();
         std::filesystem::rename(scratch, target, ec);
         if (ec)
-            throw dbf::Error(target.string(), "cannot create the day's file: " + ec.message());
+            throw dbf::Error(target.string(), "오늘 파일을 만들 수 없습니다 (시스템 오류 " + std::to_string(ec.value()) + ")");
         return;
     }
     std::filesystem::remove(scratch, ec);

@@ -26,7 +26,7 @@ bool WorkArea::visible(const dbf::RecordView& record) const
 void WorkArea::setOrder(std::string_view indexName)
 {
     if (!indexName.empty() && !table_.index(indexName))
-        throw dbf::Error(table_.path().string(), "no index " + std::string(indexName));
+        throw dbf::Error(table_.path().string(), std::string(indexName) + " 인덱스가 없습니다");
     order_ = std::string(indexName);
 }
 
@@ -112,7 +112,7 @@ void WorkArea::skip(int count)
 bool WorkArea::seek(std::string_view prefix)
 {
     if (order_.empty())
-        throw dbf::Error(table_.path().string(), "seek needs an active order");
+        throw dbf::Error(table_.path().string(), "인덱스 순서가 정해지지 않아 찾을 수 없습니다");
     table_.syncIndexes();
     const auto index = table_.index(order_);
     const std::string key = index->keyType() == dbf::KeyType::Character ? table_.schema().codec().encode(prefix)
@@ -171,7 +171,7 @@ std::uint32_t WorkArea::visibleCount()
 dbf::Record WorkArea::current()
 {
     if (recno_ == 0)
-        throw dbf::Error(table_.path().string(), alias_ + ": no current record");
+        throw dbf::Error(table_.path().string(), alias_ + ": 현재 레코드가 없습니다");
     return table_.read(recno_);
 }
 
@@ -204,11 +204,13 @@ WorkArea& Workspace::open(const TableDef& def)
 {
     const dbf::Access access = def.access;
     if (def.area == 0)
-        throw dbf::Error(def.path(workdir_).string(), "has no work area");
+        throw dbf::Error(def.path(workdir_).string(), "작업 영역이 정해지지 않은 테이블입니다");
+    // The area's table is closed first: it may be this very table, whose open-mode lock would
+    // refuse the new opening as if another workstation held it.
+    close(def.area);
     dbf::Table table = dbf::Table::open(def.path(workdir_), {.access = access});
     for (const auto& tag : def.tags)
         table.attach(dbf::Index::tag(tag.name, tag.expression));
-    close(def.area);
     auto& slot = areas_[def.area];
     slot = std::make_unique<WorkArea>(def.area, def.alias, std::move(table), showDeleted_);
     return *slot;
@@ -216,8 +218,8 @@ WorkArea& Workspace::open(const TableDef& def)
 
 WorkArea& Workspace::open(int number, std::string alias, const std::filesystem::path& file, dbf::Access access)
 {
-    dbf::Table table = dbf::Table::open(file, {.access = access});
     close(number);
+    dbf::Table table = dbf::Table::open(file, {.access = access});
     auto& slot = areas_[number];
     slot = std::make_unique<WorkArea>(number, std::move(alias), std::move(table), showDeleted_);
     return *slot;
@@ -231,7 +233,7 @@ WorkArea& Workspace::area(int number)
 {
     const auto it = areas_.find(number);
     if (it == areas_.end())
-        throw dbf::Error("", "work area " + std::to_string(number) + " is not open");
+        throw dbf::Error("", "작업 영역 " + std::to_string(number) + "번에 열린 테이블이 없습니다");
     return *it->second;
 }
 
@@ -244,7 +246,7 @@ WorkArea& Workspace::area(std::string_view alias)
                        [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y)); }))
             return *a;
     }
-    throw dbf::Error("", "no work area is open as " + std::string(alias));
+    throw dbf::Error("", std::string(alias) + "(이)라는 별칭으로 열린 작업 영역이 없습니다");
 }
 
 std::vector<int> Workspace::refreshShared()

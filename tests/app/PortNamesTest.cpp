@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -123,6 +124,52 @@ TEST_F(PortOverrides, GarbageNeverCrashesAndOnlyItsFirst64KiBAreRead)
     for (int digit = 0; digit <= 9; ++digit)
         for (const QChar c : names.deviceFor(digit))
             EXPECT_GE(c.unicode(), 0x20) << "port " << digit;
+}
+
+// The 64 KiB limit falls in the last line for port 3, right after its end, or before the
+// line's "\r\n": only a line that the limit cuts short is dropped, and that with a log line.
+TEST_F(PortOverrides, ALineCutByTheSizeLimitIsIgnoredAndLogged)
+{
+    struct Case {
+        const char* name;
+        std::string line;   // the line that reaches the limit
+        std::size_t keep;   // how many of its bytes lie inside the limit
+        const char* device; // what port 3 becomes
+    };
+    const std::string line = "3=/dev/ttyUSB3";
+    const Case cases[] = {
+        {"CutInTheDevice", line + "\n", 10, nullptr},
+        {"CutAfterTheDigit", line + "\n", 1, nullptr},
+        {"CutBeforeTheNewline", line + "\n", line.size(), "/dev/ttyUSB3"},
+        {"CutBeforeCarriageReturn", line + "\r\n", line.size(), "/dev/ttyUSB3"},
+        {"CutAfterTheNewline", line + "\n", line.size() + 1, "/dev/ttyUSB3"},
+    };
+    constexpr std::size_t limit = 64 * 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        LogCapture::lines().clear();
+        // Comment lines fill the file up to where the port 3 line must start.
+        std::string bytes = "1=/dev/pts/1\n";
+        const std::size_t start = limit - c.keep;
+        while (bytes.size() < start) {
+            const std::size_t room = start - bytes.size();
+            bytes += room > 100 ? "#" + std::string(98, '-') + "\n" : "#" + std::string(room - 1, '-');
+            if (room <= 100)
+                bytes.back() = '\n';
+        }
+        ASSERT_EQ(bytes.size(), start);
+        const int cutLine = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        bytes += c.line + "# more than the limit\n";
+        const PortNames names = loadFile(bytes);
+
+        EXPECT_EQ(names.deviceFor(1), "/dev/pts/1");
+        EXPECT_EQ(names.deviceFor(3), c.device ? QString::fromUtf8(c.device) : PortNames::platformDefault(3));
+        const QString ignored = QStringLiteral("ports.chu line %1 ignored: ").arg(cutLine);
+        const bool logged = std::any_of(LogCapture::lines().begin(), LogCapture::lines().end(),
+                                        [&](const QString& l) { return l.startsWith(ignored); });
+        EXPECT_EQ(logged, c.device == nullptr) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(PortOverrides, AFolderInTheFilesPlaceLeavesThePlatformsNames)

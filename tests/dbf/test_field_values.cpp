@@ -31,7 +31,8 @@ struct OneField {
     std::string bytes;
 };
 
-// What from_chars makes of the field once blanks and NULs around it and a leading '+' are gone.
+// What from_chars makes of the field once blanks and NULs around it and a leading '+' are gone;
+// nothing when that is not a finite number that the field's places could hold.
 std::optional<double> reference(std::string_view raw)
 {
     while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\0'))
@@ -44,7 +45,7 @@ std::optional<double> reference(std::string_view raw)
         raw.remove_prefix(1);
     double v = 0;
     const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), v);
-    if (ec != std::errc() || end != raw.data() + raw.size())
+    if (ec != std::errc() || end != raw.data() + raw.size() || !std::isfinite(v) || std::fabs(v) >= 1e20)
         return std::nullopt;
     return v;
 }
@@ -72,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         "", "   12", "6.50", "  -3.25", "0.1", "0.3", "9999999.99", "-0", "-0.00", "+7", "5.", ".5", "-.5",
         "123456789012345", "1234567.89012345", "0.000000000000001", "999999999999999",
         // more digits than a double holds exactly, exponents: from_chars decides
-        "1234567890123456", "12345678901234567890", "4.9786907366258517", // the last rounds twice if taken plainly "0.123456789012345678", "1e3", "-2.5E-3",
+        "1234567890123456", "12345678901234567890",
+        "4.9786907366258517", // rounds twice if taken plainly
+        "0.123456789012345678", "1e3", "-2.5E-3", "1e19", "-9.9e19",
+        // values no field of 20 places can hold
+        "nan", "NaN", "-nan", "inf", "-inf", "infinity", "1e+300", "1e20", "-1e20", "1e400",
         // blanks and NULs around the number, NUL padding as other programs write it
         std::string("12\0\0", 4), std::string("\0\0 12", 5), std::string("\0", 1),
         // not numbers

@@ -1,14 +1,20 @@
 #include "TableFixture.h"
+#include "TableHolder.h"
 
 #include "dbf/File.h"
 #include "dbf/Header.h"
 #include "dbf/Index.h"
 #include "dbf/TextCodec.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <random>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -323,15 +329,14 @@ const std::size_t headerBytes = 32 + 32 * 6 + 1;
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedTable,
     ::testing::Values(
-        Damage{"CountBeyondEnd", [](std::string& b) { b[4] = 9; }, "counts 9 records", true, 3},
-        Damage{"TornLastRecord", [](std::string& b) { b.resize(b.size() - 10); }, "holds 2 whole records", true, 2},
-        Damage{"MissingEndMark", [](std::string& b) { b.pop_back(); }, "end-of-file mark", true, 3},
-        Damage{"Empty", [](std::string& b) { b.clear(); }, "too short", false, 0},
-        Damage{"GarbageVersion", [](std::string& b) { b[0] = 'G'; }, "not a dBASE table", false, 0},
-        Damage{"HeaderLengthBeyondFile", [](std::string& b) { b[8] = '\xFF'; b[9] = '\x7F'; }, "header", false, 0},
-        Damage{"RecordLengthWrong", [](std::string& b) { b[10] = 3; b[11] = 0; }, "record length", false, 0},
-        Damage{"NoFieldTerminator", [](std::string& b) { b[headerBytes - 1] = 'X'; }, "end of the field list", false, 0},
-        Damage{"UnknownFieldType", [](std::string& b) { b[32 + 11] = 'Q'; }, "unknown field type", false, 0}),
+        Damage{"CountBeyondEnd", [](std::string& b) { b[4] = 9; }, "헤더의 레코드 수는 9개인데", true, 3},
+        Damage{"TornLastRecord", [](std::string& b) { b.resize(b.size() - 10); }, "온전한 레코드가 2개뿐입니다", true, 2},
+        Damage{"Empty", [](std::string& b) { b.clear(); }, "파일이 너무 짧아", false, 0},
+        Damage{"GarbageVersion", [](std::string& b) { b[0] = 'G'; }, "dBASE 테이블이 아닙니다 (버전 바이트 71)", false, 0},
+        Damage{"HeaderLengthBeyondFile", [](std::string& b) { b[8] = '\xFF'; b[9] = '\x7F'; }, "헤더가 잘려", false, 0},
+        Damage{"RecordLengthWrong", [](std::string& b) { b[10] = 3; b[11] = 0; }, "레코드 길이는 3인데", false, 0},
+        Damage{"NoFieldTerminator", [](std::string& b) { b[headerBytes - 1] = 'X'; }, "필드 목록의 끝 표시", false, 0},
+        Damage{"UnknownFieldType", [](std::string& b) { b[32 + 11] = 'Q'; }, "알 수 없는 필드 형식입니다 (Q)", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableTest, UnreadableValuesAreErrorsNotZeros)
@@ -387,11 +392,11 @@ TEST_F(TableTest, CreateRefusesLayoutsTheFormatCannotHold)
         std::vector<dbf::FieldDef> fields;
         const char* says;
     } cases[] = {
-        {"none", {}, "at least one field"},
-        {"nameless", {{"", dbf::FieldType::Character, 5, 0}}, "needs a name"},
-        {"wide number", {{"N", dbf::FieldType::Numeric, 21, 0}}, "number width"},
-        {"short date", {{"D", dbf::FieldType::Date, 6, 0}}, "8 bytes"},
-        {"too long", std::vector<dbf::FieldDef>(300, {"C", dbf::FieldType::Character, 250, 0}), "65535"},
+        {"none", {}, "필드가 하나도 없는"},
+        {"nameless", {{"", dbf::FieldType::Character, 5, 0}}, "이름이 없는 필드"},
+        {"wide number", {{"N", dbf::FieldType::Numeric, 21, 0}}, "N 필드: 숫자 필드의 폭이 잘못되었습니다"},
+        {"short date", {{"D", dbf::FieldType::Date, 6, 0}}, "8바이트"},
+        {"too long", std::vector<dbf::FieldDef>(300, {"C", dbf::FieldType::Character, 250, 0}), "65535바이트"},
     };
     for (const auto& c : cases) {
         try {
@@ -402,6 +407,237 @@ TEST_F(TableTest, CreateRefusesLayoutsTheFormatCannotHold)
         }
         EXPECT_FALSE(std::filesystem::exists(dir / "BAD.DBF")) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Other programs write tables that end with the last record, without the end-of-file mark.
+TEST_F(TableTest, ATableWithoutTheEndMarkOpensSharedAndTheNextAppendWritesIt)
+{
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        for (int i = 1; i <= 3; ++i)
+            addTicket(t, i, "현장", i);
+    }
+    std::string bytes = readAll(p);
+    ASSERT_EQ(bytes.back(), '\x1A');
+    bytes.pop_back();
+    writeAll(p, bytes);
+
+    {
+        Table t = Table::open(p);
+        ASSERT_EQ(t.knownCount(), 3u);
+        EXPECT_EQ(t.read(3).number("CONO"), 3);
+        EXPECT_EQ(readAll(p), bytes) << "opening changed the file";
+        addTicket(t, 4, "다음", 1);
+        const std::string after = readAll(p);
+        EXPECT_EQ(after.size(), bytes.size() + t.schema().recordLength() + 1);
+        EXPECT_EQ(after.back(), '\x1A');
+    }
+    EXPECT_EQ(Table::open(p, {.access = Access::Exclusive}).knownCount(), 4u);
+}
+
+// A value the field could never hold is an error that names the file, the record and the field,
+// whether it is read record by record or by a scan.
+TEST_F(TableTest, ImpossibleValuesAreUnreadableOnEveryReadingPath)
+{
+    struct Case {
+        const char* field;
+        std::string value; // as stored, padded by the table to the field's width
+    };
+    const Case cases[] = {
+        {"DATE", "20260231"}, {"DATE", "20250229"}, {"DATE", "20260431"}, {"DATE", "20261301"},
+        {"DATE", "20260100"}, {"DATE", "2026-1-1"}, {"LUBE", "nan"},      {"LUBE", "inf"},
+        {"LUBE", "-inf"},     {"LUBE", "1e+300"},   {"LUBE", "1e5"},      {"CONO", "NaN"},
+    };
+    const auto p = create();
+    Table t = Table::open(p);
+    addTicket(t, 1, "멀쩡한 것", 1);
+    for (const auto& c : cases) {
+        dbf::Record r = t.blank();
+        r.setRaw(t.schema().require(c.field), c.value);
+        t.append(r);
+    }
+    dbf::Record leap = t.blank();
+    leap.setDate("DATE", {2024, 2, 29});
+    t.append(leap);
+
+    auto expectUnreadable = [&](const dbf::RecordView& r, const Case& c) {
+        try {
+            const int f = r.schema().require(c.field);
+            if (r.schema().field(f).type == dbf::FieldType::Date)
+                r.date(f);
+            else
+                r.number(f);
+            ADD_FAILURE() << c.field << " '" << c.value << "' was read";
+        } catch (const dbf::Error& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(e.file(), p.string());
+            EXPECT_NE(what.find("레코드 " + std::to_string(r.recno()) + "번의 " + c.field + " 필드"), std::string::npos)
+                << what;
+        }
+    };
+    const std::uint32_t last = 2 + static_cast<std::uint32_t>(std::size(cases));
+    for (std::uint32_t recno = 2; recno < last; ++recno)
+        expectUnreadable(t.read(recno).view(), cases[recno - 2]);
+    int scanned = 0;
+    t.scan([&](const dbf::RecordView& r) {
+        if (r.recno() >= 2 && r.recno() < last) {
+            expectUnreadable(r, cases[r.recno() - 2]);
+            ++scanned;
+        }
+        return true;
+    });
+    EXPECT_EQ(scanned, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(t.read(1).number("LUBE"), 1);
+    EXPECT_EQ(t.read(last).date("DATE"), (dbf::Date{2024, 2, 29}));
+
+    dbf::Record r = t.blank();
+    EXPECT_THROW(r.setDate("DATE", {2026, 2, 31}), dbf::Error);
+    EXPECT_THROW(r.setDate("DATE", {2100, 2, 29}), dbf::Error);
+    r.setDate("DATE", {2000, 2, 29});
+}
+
+// Another process holds the table; copying a template over it must leave its records alone.
+TEST_F(TableTest, ACopyOntoATableThatAnyoneHoldsOpenIsRefused)
+{
+    const auto templ = create("EMPTY.DBF");
+    const auto target = create("WORK.DBF");
+    for (const Access access : {Access::Exclusive, Access::Shared}) {
+        SCOPED_TRACE(access == Access::Exclusive ? "exclusive" : "shared");
+        TableHolder other(target, access, [](Table& t) { addTicket(t, 77, "다른 작업장", 6); });
+        ASSERT_TRUE(other.holding());
+        try {
+            Table::copyFile(templ, target);
+            ADD_FAILURE() << "copied over an open table";
+        } catch (const dbf::LockError& e) {
+            ADD_FAILURE() << "a refusal is not a lock that stayed busy: " << e.what();
+        } catch (const dbf::Error& e) {
+            EXPECT_EQ(e.file(), target.string());
+            EXPECT_NE(std::string(e.what()).find("덮어쓸 수 없습니다"), std::string::npos) << e.what();
+        }
+        other.release();
+        Table t = Table::open(target);
+        ASSERT_GE(t.knownCount(), 1u);
+        EXPECT_EQ(t.read(t.knownCount()).number("CONO"), 77);
+    }
+}
+
+// With nobody holding it, the copy goes into the existing file: a rename over it would delete
+// the file under a workstation that opens it at that moment on a file server.
+TEST_F(TableTest, ACopyIsWrittenIntoTheExistingFile)
+{
+    const auto templ = create("TEMPL.DBF");
+    {
+        Table t = Table::open(templ);
+        addTicket(t, 1, "견본", 1);
+    }
+    const auto target = create("WORK.DBF");
+    {
+        Table t = Table::open(target);
+        for (int i = 0; i < 50; ++i)
+            addTicket(t, 100 + i, "지난 작업", 1);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    Table::copyFile(templ, target);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readAll(target), readAll(templ));
+    Table::copyFile(templ, dir / "NEW.DBF");
+    EXPECT_EQ(readAll(dir / "NEW.DBF"), readAll(templ));
+}
+
+// A pack killed at a random moment, again and again: each time the table must open as it is
+// and hold exactly the records from before the pack or exactly those after it.
+TEST_F(TableTest, APackKilledAtAnyMomentLeavesTheOldTableOrTheNewOne)
+{
+    const auto p = create();
+    using Rows = std::vector<std::pair<int, bool>>; // CONO, deleted
+    Rows old;
+    {
+        Table t = Table::open(p);
+        for (int i = 0; i < 30000; ++i) {
+            addTicket(t, i % 10000, "거래처", 1);
+            const bool deleted = i % 3 == 1;
+            if (deleted)
+                t.setDeleted(t.knownCount(), true);
+            old.emplace_back(i % 10000, deleted);
+        }
+    }
+    Rows packed;
+    for (const auto& row : old) {
+        if (!row.second)
+            packed.push_back(row);
+    }
+    const std::string original = readAll(p);
+
+    // How long one pack takes here: the kills are spread over about that time.
+    auto window = std::chrono::microseconds(0);
+    {
+        Table t = Table::open(p, {.access = Access::Exclusive});
+        const auto start = std::chrono::steady_clock::now();
+        t.pack();
+        window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+    std::mt19937 random(20260105);
+    int killedMidway = 0, leftOld = 0, leftNew = 0, finished = 0;
+    for (int round = 0; round < 1000 && killedMidway < 100; ++round) {
+        writeAll(p, original);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            try {
+                Table t = Table::open(p, {.access = Access::Exclusive});
+                (void)!::write(ready[1], "r", 1);
+                t.pack();
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        const bool started = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<std::int64_t>(0, window.count() * 3 / 2 + 1)(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(started && (WIFSIGNALED(status) || WEXITSTATUS(status) == 0)) << "round " << round;
+        // Keep the kills landing inside the pack whatever the machine's load.
+        if (WIFSIGNALED(status)) {
+            ++killedMidway;
+            window = window * 11 / 10;
+        } else {
+            ++finished;
+            window = window * 8 / 10;
+        }
+
+        Rows now;
+        Table t = Table::open(p);
+        t.scan([&](const dbf::RecordView& r) {
+            now.emplace_back(static_cast<int>(r.number(0)), r.deleted());
+            return true;
+        });
+        if (now == old)
+            ++leftOld;
+        else if (now == packed)
+            ++leftNew;
+        else
+            FAIL() << "round " << round << ": " << now.size() << " records, neither the old table nor the packed one";
+    }
+    std::printf("pack kill loop: %d killed midway (%d finished), left the old table %d times, the new one %d times\n",
+                killedMidway, finished, leftOld, leftNew);
+    EXPECT_GE(killedMidway, 50);
 }
 
 } // namespace

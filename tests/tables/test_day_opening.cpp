@@ -1,3 +1,4 @@
+#include "TableHolder.h"
 #include "TempDir.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
@@ -5,6 +6,9 @@
 #include "tables/Workspace.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -135,6 +139,78 @@ TEST_F(DayOpeningTest, AMissingTableFailsOnlyItsOwnStep)
     EXPECT_EQ(failed, std::vector<std::string>{"open MADBF\\HYUN"});
     EXPECT_FALSE(ws.isOpen(area::IM_HYUN));
     EXPECT_TRUE(ws.isOpen(area::HOCHING));
+}
+
+// Templates that hold records of their own (one live, one deleted) still give a day that starts
+// with the one first order and no ticket.
+TEST_F(DayOpeningTest, ADayMadeFromTemplatesWithRecordsHoldsNoneOfThem)
+{
+    for (const TableDef* templ : {&catalog::YEJUNG, &catalog::SONGJANG}) {
+        dbf::Table t = dbf::Table::open(templ->path(dir.path()));
+        const char* number = templ == &catalog::YEJUNG ? "CODE" : "CONO";
+        for (const int n : {7, 8}) {
+            dbf::Record r = t.blank();
+            r.setNumber(number, n);
+            r.setText("SAHO", "견본 거래처");
+            t.append(r);
+        }
+        t.setDeleted(2, true);
+    }
+    Workspace ws(dir.path());
+    const DayFiles files = openDay(ws);
+
+    dbf::Table& schedule = ws.area("CHUL_YEJUNG").table();
+    ASSERT_EQ(schedule.refreshCount(), 1u);
+    const dbf::Record first = schedule.read(1);
+    EXPECT_FALSE(first.deleted());
+    EXPECT_EQ(first.number("CODE"), 1);
+    EXPECT_EQ(first.text("SAHO"), "");
+
+    dbf::Table& tickets = ws.area("CHUL_SONG").table();
+    EXPECT_EQ(tickets.refreshCount(), 0u);
+    const std::string head = [&] {
+        std::ifstream in(files.tickets, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_GE(head.size(), 10u);
+    const std::size_t headerLength = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+    EXPECT_EQ(head.size(), headerLength + 1) << "the ticket file holds more than its header and end mark";
+}
+
+// Another workstation holds the ticket work table open (ticket management keeps it open, alone):
+// opening the day must not copy the empty template over it, and the refusal is the store's error.
+TEST_F(DayOpeningTest, TheTicketWorkTableHeldByAnotherWorkstationIsLeftAlone)
+{
+    const auto work = catalog::IM_SONG.path(dir.path());
+    for (const dbf::Access access : {dbf::Access::Exclusive, dbf::Access::Shared}) {
+        SCOPED_TRACE(access == dbf::Access::Exclusive ? "exclusive" : "shared");
+        TableHolder other(work, access, [](dbf::Table& t) {
+            dbf::Record r = t.blank();
+            r.setNumber("CONO", 41);
+            t.append(r);
+        });
+        ASSERT_TRUE(other.holding());
+
+        Workspace ws(dir.path());
+        DayFiles files;
+        std::vector<std::string> failed;
+        for (auto& step : dayOpeningSteps(ws, dir.path(), day1, files)) {
+            try {
+                step.run();
+            } catch (const dbf::LockError& e) {
+                ADD_FAILURE() << step.name << ": " << e.what();
+            } catch (const dbf::Error& e) {
+                failed.push_back(step.name);
+                EXPECT_EQ(e.file(), work.string());
+            }
+        }
+        EXPECT_EQ(failed, std::vector<std::string>{"copy SEDBF\\IM_SONG to SODBF\\IM_SONG"});
+        EXPECT_TRUE(ws.isOpen(area::CHUL_SONG));
+        other.release();
+        dbf::Table t = dbf::Table::open(work);
+        ASSERT_GE(t.knownCount(), 1u);
+        EXPECT_EQ(t.read(t.knownCount()).number("CONO"), 41);
+    }
 }
 
 } // namespace

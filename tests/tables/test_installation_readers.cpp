@@ -64,8 +64,9 @@ TEST(InstalledFolder, EveryTableReadsAlikeInAnIndependentReader)
             const dbf::Record r = ours.read(recno);
             ASSERT_EQ(row.size(), 2u + r.schema().fieldCount());
             for (int f = 0; f < static_cast<int>(r.schema().fieldCount()); ++f) {
-                if (r.schema().field(f).type == dbf::FieldType::Character)
+                if (r.schema().field(f).type == dbf::FieldType::Character) {
                     EXPECT_EQ(row[2 + f], r.text(f)) << r.schema().field(f).name;
+                }
             }
         }
     }

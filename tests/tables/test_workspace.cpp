@@ -172,3 +172,29 @@ TEST_F(WorkspaceTest, ADamagedIndexFileIsRebuiltNotTrusted)
 }
 
 } // namespace
+
+namespace {
+
+// A second opening in the same work area (the ticket screen opens IM_SONG each time it starts)
+// replaces the first: the first must not refuse it as if another workstation held the table.
+TEST_F(WorkspaceTest, ReopeningATableInItsOwnAreaReplacesTheFirstOpening)
+{
+    WorkArea& first = ws.open(catalog::IM_SONG);
+    first.appendBlank();
+    WorkArea& again = ws.open(catalog::IM_SONG);
+    EXPECT_EQ(&ws.area("IM_SONG"), &again);
+    EXPECT_EQ(again.table().knownCount(), 1u);
+
+    const auto file = catalog::IM_YEJUNG.path(dir.path());
+    ws.open(40, "DAY", file, dbf::Access::Exclusive);
+    WorkArea& day = ws.open(40, "DAY", file, dbf::Access::Exclusive);
+    EXPECT_EQ(day.table().access(), dbf::Access::Exclusive);
+
+    // The same holds for a shared table with its index tags.
+    WorkArea& ger = ws.open(catalog::GER);
+    ger.setOrder("T_CODE");
+    ger.goTop();
+    EXPECT_EQ(ger.current().text("GCODE"), "100001");
+}
+
+} // namespace

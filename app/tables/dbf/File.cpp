@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,9 +21,38 @@ namespace dbf {
 
 namespace {
 
+// The system's reason in words the operator can read, with its number for the support desk.
 std::string lastError()
 {
-    return "system error " + std::to_string(GetLastError());
+    const DWORD code = GetLastError();
+    const char* why = nullptr;
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        why = "파일이나 폴더가 없음";
+        break;
+    case ERROR_ACCESS_DENIED:
+        why = "접근 권한 없음";
+        break;
+    case ERROR_WRITE_PROTECT:
+        why = "쓰기 금지";
+        break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        why = "다른 프로그램이 사용 중";
+        break;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+        why = "디스크 공간 부족";
+        break;
+    case ERROR_BAD_NETPATH:
+    case ERROR_NETNAME_DELETED:
+        why = "네트워크 연결 끊김";
+        break;
+    default:
+        break;
+    }
+    return "시스템 오류 " + std::to_string(code) + (why ? std::string(": ") + why : std::string());
 }
 
 OVERLAPPED at(std::uint64_t offset)
@@ -39,13 +69,42 @@ File File::open(const std::filesystem::path& path, bool create)
 {
     File f;
     f.name_ = path.string();
-    HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+    // A file this program makes may be renamed over another later (File::replace), which needs
+    // the right to delete it.
+    HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE | (create ? DELETE : 0),
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        throw Error(f.name_, "cannot open: " + lastError());
+        throw Error(f.name_, "파일을 열 수 없습니다 (" + lastError() + ")");
     f.handle_ = h;
     return f;
+}
+
+File File::openOrCreate(const std::filesystem::path& path)
+{
+    File f;
+    f.name_ = path.string();
+    HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw Error(f.name_, "파일을 만들거나 열 수 없습니다 (" + lastError() + ")");
+    f.handle_ = h;
+    return f;
+}
+
+void File::replace(File& current, File&& replacement)
+{
+    const std::wstring target = std::filesystem::path(current.name_).wstring();
+    CloseHandle(std::exchange(current.handle_, nullptr));
+    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+    std::vector<char> buffer(bytes, 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, target.c_str(), info->FileNameLength);
+    if (!SetFileInformationByHandle(replacement.handle_, FileRenameInfo, info, static_cast<DWORD>(bytes)))
+        throw Error(current.name_, "새로 만든 파일로 바꿀 수 없습니다 (" + lastError() + ")");
+    current.handle_ = std::exchange(replacement.handle_, nullptr);
 }
 
 File::File(File&& other) noexcept : name_(std::move(other.name_)), handle_(std::exchange(other.handle_, nullptr)) {}
@@ -79,7 +138,7 @@ std::size_t File::readAt(std::uint64_t offset, void* data, std::size_t size) con
         if (!ReadFile(handle_, static_cast<char*>(data) + done, want, &got, &o)) {
             if (GetLastError() == ERROR_HANDLE_EOF)
                 break;
-            throw Error(name_, "read failed: " + lastError());
+            throw Error(name_, "파일을 읽을 수 없습니다 (" + lastError() + ")");
         }
         if (got == 0)
             break;
@@ -96,7 +155,7 @@ void File::writeAt(std::uint64_t offset, const void* data, std::size_t size)
         DWORD put = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
         if (!WriteFile(handle_, static_cast<const char*>(data) + done, want, &put, &o) || put == 0)
-            throw Error(name_, "write failed: " + lastError());
+            throw Error(name_, "파일에 쓸 수 없습니다 (" + lastError() + ")");
         done += put;
     }
 }
@@ -105,7 +164,7 @@ std::uint64_t File::size() const
 {
     LARGE_INTEGER s{};
     if (!GetFileSizeEx(handle_, &s))
-        throw Error(name_, "cannot read the file size: " + lastError());
+        throw Error(name_, "파일 크기를 알 수 없습니다 (" + lastError() + ")");
     return static_cast<std::uint64_t>(s.QuadPart);
 }
 
@@ -114,13 +173,13 @@ void File::truncate(std::uint64_t size)
     FILE_END_OF_FILE_INFO info{};
     info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &info, sizeof info))
-        throw Error(name_, "cannot set the file size: " + lastError());
+        throw Error(name_, "파일 크기를 바꿀 수 없습니다 (" + lastError() + ")");
 }
 
 void File::flush()
 {
     if (!FlushFileBuffers(handle_))
-        throw Error(name_, "flush failed: " + lastError());
+        throw Error(name_, "디스크에 기록할 수 없습니다 (" + lastError() + ")");
 }
 
 bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind)
@@ -132,7 +191,7 @@ bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind)
         return true;
     if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING)
         return false;
-    throw Error(name_, "lock failed: " + lastError());
+    throw Error(name_, "잠글 수 없습니다 (" + lastError() + ")");
 }
 
 void File::unlock(std::uint64_t offset, std::uint64_t length)
@@ -145,7 +204,37 @@ void File::unlock(std::uint64_t offset, std::uint64_t length)
 
 namespace {
 
-std::string lastError() { return std::strerror(errno); }
+// The system's reason in words the operator can read, with its number for the support desk.
+std::string lastError()
+{
+    const int code = errno;
+    const char* why = nullptr;
+    switch (code) {
+    case ENOENT:
+        why = "파일이나 폴더가 없음";
+        break;
+    case EACCES:
+    case EPERM:
+        why = "접근 권한 없음";
+        break;
+    case EROFS:
+        why = "쓰기 금지";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        why = "디스크 공간 부족";
+        break;
+    case EIO:
+        why = "입출력 장애";
+        break;
+    case EISDIR:
+        why = "파일이 아니라 폴더임";
+        break;
+    default:
+        break;
+    }
+    return "시스템 오류 " + std::to_string(code) + ": " + (why ? why : std::strerror(code));
+}
 
 } // namespace
 
@@ -156,8 +245,32 @@ File File::open(const std::filesystem::path& path, bool create)
     const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
     f.fd_ = ::open(path.c_str(), flags, 0666);
     if (f.fd_ < 0)
-        throw Error(f.name_, "cannot open: " + lastError());
+        throw Error(f.name_, "파일을 열 수 없습니다 (" + lastError() + ")");
     return f;
+}
+
+File File::openOrCreate(const std::filesystem::path& path)
+{
+    File f;
+    f.name_ = path.string();
+    f.fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0666);
+    if (f.fd_ < 0)
+        throw Error(f.name_, "파일을 만들거나 열 수 없습니다 (" + lastError() + ")");
+    return f;
+}
+
+void File::replace(File& current, File&& replacement)
+{
+    if (::rename(replacement.name_.c_str(), current.name_.c_str()) != 0)
+        throw Error(current.name_, "새로 만든 파일로 바꿀 수 없습니다 (" + lastError() + ")");
+    // The new name must survive a crash of the machine too.
+    const std::string folder = std::filesystem::path(current.name_).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    ::close(std::exchange(current.fd_, std::exchange(replacement.fd_, -1)));
 }
 
 File::File(File&& other) noexcept : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)) {}
@@ -190,7 +303,7 @@ std::size_t File::readAt(std::uint64_t offset, void* data, std::size_t size) con
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(name_, "read failed: " + lastError());
+            throw Error(name_, "파일을 읽을 수 없습니다 (" + lastError() + ")");
         }
         if (got == 0)
             break;
@@ -208,7 +321,7 @@ void File::writeAt(std::uint64_t offset, const void* data, std::size_t size)
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(name_, "write failed: " + lastError());
+            throw Error(name_, "파일에 쓸 수 없습니다 (" + lastError() + ")");
         }
         done += static_cast<std::size_t>(put);
     }
@@ -218,20 +331,20 @@ std::uint64_t File::size() const
 {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
-        throw Error(name_, "cannot read the file size: " + lastError());
+        throw Error(name_, "파일 크기를 알 수 없습니다 (" + lastError() + ")");
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 void File::truncate(std::uint64_t size)
 {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-        throw Error(name_, "cannot set the file size: " + lastError());
+        throw Error(name_, "파일 크기를 바꿀 수 없습니다 (" + lastError() + ")");
 }
 
 void File::flush()
 {
     if (::fdatasync(fd_) != 0)
-        throw Error(name_, "flush failed: " + lastError());
+        throw Error(name_, "디스크에 기록할 수 없습니다 (" + lastError() + ")");
 }
 
 bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind)
@@ -248,7 +361,7 @@ bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind)
             continue;
         if (errno == EAGAIN || errno == EACCES)
             return false;
-        throw Error(name_, "lock failed: " + lastError());
+        throw Error(name_, "잠글 수 없습니다 (" + lastError() + ")");
     }
 }
 

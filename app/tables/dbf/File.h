@@ -14,7 +14,15 @@ class File {
 public:
     enum class LockKind { Read, Write };
 
+    // `create`: make the file, or empty it when it exists.
     static File open(const std::filesystem::path& path, bool create = false);
+    // Opens the file, making it when it does not exist; never empties it.
+    static File openOrCreate(const std::filesystem::path& path);
+    // Renames `replacement`'s file onto `current`'s path, replacing that file, and leaves
+    // `current` holding the replacement's handle (and its locks) under its own name. The old file
+    // must be open nowhere else. On POSIX the rename is atomic and the old handle is closed after
+    // it; Windows refuses to replace an open file, so there the old handle is closed first.
+    static void replace(File& current, File&& replacement);
 
     File() = default;
     File(File&& other) noexcept;

@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <cstring>
+#include <string>
 
 namespace dbf {
 namespace {
@@ -36,30 +37,33 @@ bool knownVersion(std::uint8_t v)
 
 void checkField(const FieldDef& f, const std::string& file)
 {
-    auto bad = [&](const char* why) { throw Error(file, "field " + f.name + ": " + why); };
+    auto bad = [&](const std::string& why) { throw Error(file, f.name + " 필드: " + why); };
     switch (f.type) {
     case FieldType::Character:
         if (f.length == 0)
-            bad("text field of width 0");
+            bad("문자 필드의 폭이 0입니다");
         break;
     case FieldType::Numeric:
         if (f.length == 0 || f.length > 20 || f.decimals >= f.length)
-            bad("bad number width");
+            bad("숫자 필드의 폭이 잘못되었습니다 (" + std::to_string(f.length) + "자리, 소수 " + std::to_string(f.decimals) + "자리)");
         break;
     case FieldType::Date:
         if (f.length != 8)
-            bad("a date field must be 8 bytes");
+            bad("날짜 필드는 8바이트여야 합니다");
         break;
     case FieldType::Logical:
         if (f.length != 1)
-            bad("a logical field must be 1 byte");
+            bad("논리 필드는 1바이트여야 합니다");
         break;
     case FieldType::Memo:
         if (f.length != 10)
-            bad("a memo field must be 10 bytes");
+            bad("메모 필드는 10바이트여야 합니다");
         break;
-    default:
-        bad("unknown field type");
+    default: {
+        const auto type = static_cast<unsigned char>(f.type);
+        bad("알 수 없는 필드 형식입니다 (" +
+            (type > 0x20 && type < 0x7F ? std::string(1, static_cast<char>(type)) : std::to_string(type)) + ")");
+    }
     }
 }
 
@@ -77,11 +81,11 @@ bool Header::hasMemo() const
 Header parseHeader(std::string_view data, const std::string& file)
 {
     if (data.size() < headerPrefix + 1)
-        throw Error(file, "too short to be a table (no complete header)");
+        throw Error(file, "손상됨: 파일이 너무 짧아 헤더가 온전하지 않습니다");
     Header h;
     h.version = static_cast<std::uint8_t>(data[0]);
     if (!knownVersion(h.version))
-        throw Error(file, "not a dBASE table (version byte " + std::to_string(h.version) + ")");
+        throw Error(file, "dBASE 테이블이 아닙니다 (버전 바이트 " + std::to_string(h.version) + ")");
     h.updated = {1900 + static_cast<unsigned char>(data[1]), static_cast<unsigned char>(data[2]),
                  static_cast<unsigned char>(data[3])};
     h.recordCount = u32(data, 4);
@@ -90,9 +94,9 @@ Header parseHeader(std::string_view data, const std::string& file)
     h.productionIndex = data[28] == 1;
     h.languageDriver = static_cast<std::uint8_t>(data[29]);
     if (h.headerLength < headerPrefix + descriptorSize + 1)
-        throw Error(file, "damaged header (header length " + std::to_string(h.headerLength) + ")");
+        throw Error(file, "손상됨: 헤더 길이가 잘못되었습니다 (" + std::to_string(h.headerLength) + ")");
     if (data.size() < h.headerLength)
-        throw Error(file, "too short to be a table (header incomplete)");
+        throw Error(file, "손상됨: 헤더가 잘려 있습니다");
 
     std::uint32_t sum = 1;
     std::size_t at = headerPrefix;
@@ -101,7 +105,7 @@ Header parseHeader(std::string_view data, const std::string& file)
         const char* name = data.data() + at;
         f.name.assign(name, strnlen(name, 11));
         if (f.name.empty())
-            throw Error(file, "damaged header (field without a name)");
+            throw Error(file, "손상됨: 헤더에 이름 없는 필드가 있습니다");
         f.type = static_cast<FieldType>(data[at + 11]);
         f.length = static_cast<std::uint8_t>(data[at + 16]);
         f.decimals = static_cast<std::uint8_t>(data[at + 17]);
@@ -112,12 +116,12 @@ Header parseHeader(std::string_view data, const std::string& file)
         h.fields.push_back(std::move(f));
     }
     if (at >= h.headerLength || data[at] != fieldTerminator)
-        throw Error(file, "damaged header (no end of the field list)");
+        throw Error(file, "손상됨: 헤더에 필드 목록의 끝 표시가 없습니다");
     if (h.fields.empty())
-        throw Error(file, "damaged header (no fields)");
+        throw Error(file, "손상됨: 헤더에 필드가 없습니다");
     if (sum != h.recordLength)
-        throw Error(file, "damaged header (record length " + std::to_string(h.recordLength) +
-                              " but the fields take " + std::to_string(sum) + ")");
+        throw Error(file, "손상됨: 헤더의 레코드 길이는 " + std::to_string(h.recordLength) +
+                              "인데 필드 길이의 합은 " + std::to_string(sum) + "입니다");
     return h;
 }
 

@@ -86,6 +86,19 @@ std::optional<double> plainDecimal(std::string_view s)
     return negative ? -v : v;
 }
 
+bool leapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+bool isDate(int year, int month, int day)
+{
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 0 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    return day <= monthDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
+}
+
 int digits(std::string_view s, std::size_t from, std::size_t count)
 {
     int v = 0;
@@ -147,7 +160,7 @@ Schema::Schema(std::string file, std::vector<FieldDef> fields, const TextCodec& 
         offset += f.length;
     }
     if (offset > 0xFFFF)
-        throw Error(file_, "record longer than 65535 bytes");
+        throw Error(file_, "레코드 길이가 65535바이트를 넘습니다");
     recordLength_ = static_cast<std::uint16_t>(offset);
 }
 
@@ -164,7 +177,7 @@ int Schema::require(std::string_view name) const
 {
     const int i = find(name);
     if (i < 0)
-        throw Error(file_, "no field " + std::string(name));
+        throw Error(file_, std::string(name) + " 필드가 없습니다");
     return i;
 }
 
@@ -195,6 +208,12 @@ void RecordView::text(int field, std::string& out) const
         schema_->codec().decodeInto(s, out);
 }
 
+Error RecordView::unreadable(int field, const char* kind, std::string_view value) const
+{
+    return Error(schema_->file(), "레코드 " + std::to_string(recno_) + "번의 " + schema_->field(field).name +
+                                      " 필드 값을 " + kind + "로 읽을 수 없습니다: '" + std::string(value) + "'");
+}
+
 bool RecordView::isBlank(int field) const { return trimmed(raw(field)).empty(); }
 
 double RecordView::number(int field) const
@@ -206,12 +225,13 @@ double RecordView::number(int field) const
         return 0.0;
     if (s.front() == '+')
         s.remove_prefix(1);
+    // from_chars also takes "nan", "inf" and exponents; a field holds only what its places can
+    // show, so a value that is not finite or needs more places than the field has is no value.
     double v = 0.0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size())
-        throw Error(schema_->file(), "record " + std::to_string(recno_) + ": field " +
-                                         schema_->field(field).name + " holds no number: '" +
-                                         std::string(s) + "'");
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) ||
+        std::fabs(v) >= std::pow(10.0, schema_->field(field).length))
+        throw unreadable(field, "숫자", s);
     return v;
 }
 
@@ -221,10 +241,8 @@ Date RecordView::date(int field) const
     if (trimmed(s).empty() || s.size() < 8)
         return {};
     const int y = digits(s, 0, 4), m = digits(s, 4, 2), d = digits(s, 6, 2);
-    if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31)
-        throw Error(schema_->file(), "record " + std::to_string(recno_) + ": field " +
-                                         schema_->field(field).name + " holds no date: '" +
-                                         std::string(s) + "'");
+    if (!isDate(y, m, d))
+        throw unreadable(field, "날짜", s);
     return {y, m, d};
 }
 
@@ -242,8 +260,7 @@ std::uint32_t RecordView::memoBlock(int field) const
     std::uint32_t block = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), block);
     if (ec != std::errc() || end != s.data() + s.size())
-        throw Error(schema_->file(), "record " + std::to_string(recno_) + ": field " +
-                                         schema_->field(field).name + " holds no memo block number");
+        throw unreadable(field, "메모 블록 번호", s);
     return block;
 }
 
@@ -276,7 +293,7 @@ void Record::setText(int index, std::string_view utf8)
 {
     const auto& f = schema_->field(index);
     if (f.type != FieldType::Character)
-        throw Error(schema_->file(), "field " + f.name + " does not hold text");
+        throw Error(schema_->file(), f.name + " 필드는 문자 필드가 아닙니다");
     const std::string bytes = schema_->codec().encode(utf8);
     const std::size_t n = schema_->codec().fit(bytes, f.length);
     setRaw(index, std::string_view(bytes).substr(0, n));
@@ -286,9 +303,9 @@ void Record::setNumber(int index, double value)
 {
     const auto& f = schema_->field(index);
     if (f.type != FieldType::Numeric)
-        throw Error(schema_->file(), "field " + f.name + " does not hold a number");
+        throw Error(schema_->file(), f.name + " 필드는 숫자 필드가 아닙니다");
     if (!std::isfinite(value))
-        throw Error(schema_->file(), "field " + f.name + ": not a finite number");
+        throw Error(schema_->file(), f.name + " 필드: 유한한 숫자가 아니라서 넣을 수 없습니다");
     char buf[64];
     int n = formatFixed(value, f.length, f.decimals, buf);
     if (n < 0) {
@@ -298,8 +315,8 @@ void Record::setNumber(int index, double value)
             n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, 0.0);
     }
     if (n < 0 || n > f.length)
-        throw Error(schema_->file(), "field " + f.name + ": the value " + std::to_string(value) +
-                                         " does not fit in " + std::to_string(f.length) + " places");
+        throw Error(schema_->file(), f.name + " 필드: 값 " + std::to_string(value) + "은(는) " +
+                                         std::to_string(f.length) + "자리에 들어가지 않습니다");
     std::memcpy(field(index), buf, f.length);
 }
 
@@ -307,13 +324,14 @@ void Record::setDate(int index, const Date& date)
 {
     const auto& f = schema_->field(index);
     if (f.type != FieldType::Date)
-        throw Error(schema_->file(), "field " + f.name + " does not hold a date");
+        throw Error(schema_->file(), f.name + " 필드는 날짜 필드가 아닙니다");
     if (date.empty()) {
         setBlank(index);
         return;
     }
-    if (date.year < 0 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31)
-        throw Error(schema_->file(), "field " + f.name + ": not a date");
+    if (!isDate(date.year, date.month, date.day))
+        throw Error(schema_->file(), f.name + " 필드: 없는 날짜입니다 (" + std::to_string(date.year) + "-" +
+                                         std::to_string(date.month) + "-" + std::to_string(date.day) + ")");
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", date.year, date.month, date.day);
     std::memcpy(field(index), buf, 8);
@@ -323,7 +341,7 @@ void Record::setLogical(int index, bool value)
 {
     const auto& f = schema_->field(index);
     if (f.type != FieldType::Logical)
-        throw Error(schema_->file(), "field " + f.name + " is not logical");
+        throw Error(schema_->file(), f.name + " 필드는 논리 필드가 아닙니다");
     *field(index) = value ? 'T' : 'F';
 }
 

@@ -73,6 +73,9 @@ public:
     bool logical(std::string_view name) const { return logical(schema_->require(name)); }
 
 private:
+    // The error for a field value that cannot be read as `kind`: names the file, record and field.
+    Error unreadable(int field, const char* kind, std::string_view value) const;
+
     const Schema* schema_;
     const char* bytes_;
     std::uint32_t recno_;

@@ -7,10 +7,12 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -42,8 +44,8 @@ public:
             std::this_thread::sleep_for(policy.pause);
         }
         file_ = nullptr;
-        throw LockError(file.name(), std::string("lock on the ") + what + " refused " +
-                                         std::to_string(policy.attempts) + " times");
+        throw LockError(file.name(), std::string(what) + " 잠금이 " + std::to_string(policy.attempts) +
+                                         "번 모두 거절되었습니다 (다른 작업장에서 쓰는 중)");
     }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
@@ -68,6 +70,37 @@ Date today()
     localtime_r(&now, &tm);
 #endif
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+// The bytes 1 to 7 of a header: the date of the last change (today) and the record count.
+std::array<unsigned char, 7> dateAndCount(std::uint32_t n)
+{
+    const Date d = today();
+    return {static_cast<unsigned char>(d.year - 1900), static_cast<unsigned char>(d.month),
+            static_cast<unsigned char>(d.day),         static_cast<unsigned char>(n & 0xFF),
+            static_cast<unsigned char>((n >> 8) & 0xFF), static_cast<unsigned char>((n >> 16) & 0xFF),
+            static_cast<unsigned char>(n >> 24)};
+}
+
+// Writes the whole of `from` into `to` and cuts `to` to the same length.
+void copyBytes(const std::filesystem::path& from, File& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        throw Error(from.string(), "복사할 파일을 읽을 수 없습니다");
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t at = 0;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            break;
+        to.writeAt(at, buffer.data(), got);
+        at += got;
+    }
+    if (in.bad())
+        throw Error(from.string(), "복사할 파일을 읽는 중에 오류가 났습니다");
+    to.truncate(at);
 }
 
 std::filesystem::path sibling(const std::filesystem::path& table, const char* upperExt)
@@ -121,36 +154,32 @@ struct Table::State {
     {
         unsigned char b[4];
         if (file.readAt(4, b, 4) != 4)
-            throw Error(name, "header vanished");
+            throw Error(name, "손상됨: 헤더의 레코드 수를 읽을 수 없습니다");
         count = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
         return count;
     }
 
     void writeCount(std::uint32_t n)
     {
-        const Date d = today();
-        unsigned char b[7] = {static_cast<unsigned char>(d.year - 1900), static_cast<unsigned char>(d.month),
-                              static_cast<unsigned char>(d.day), static_cast<unsigned char>(n & 0xFF),
-                              static_cast<unsigned char>((n >> 8) & 0xFF), static_cast<unsigned char>((n >> 16) & 0xFF),
-                              static_cast<unsigned char>(n >> 24)};
-        file.writeAt(1, b, sizeof b);
+        const auto b = dateAndCount(n);
+        file.writeAt(1, b.data(), b.size());
         count = n;
     }
 
     void requireExclusive(const char* what) const
     {
         if (options.access != Access::Exclusive)
-            throw Error(name, std::string(what) + " needs the table opened exclusively");
+            throw Error(name, std::string(what) + "는 테이블을 단독으로 열었을 때만 할 수 있습니다");
     }
 
-    LockGuard lockHeader() { return LockGuard(file, lockBase, File::LockKind::Write, options.locks, "header"); }
+    LockGuard lockHeader() { return LockGuard(file, lockBase, File::LockKind::Write, options.locks, "테이블 헤더"); }
 };
 
 void Table::create(const std::filesystem::path& file, std::span<const FieldDef> fields, const CreateOptions& options)
 {
     const std::string name = file.string();
     if (fields.empty())
-        throw Error(name, "a table needs at least one field");
+        throw Error(name, "필드가 하나도 없는 테이블은 만들 수 없습니다");
     const TextCodec& codec = TextCodec::forLanguageDriver(options.languageDriver);
     Header h;
     h.languageDriver = options.languageDriver;
@@ -160,12 +189,12 @@ void Table::create(const std::filesystem::path& file, std::span<const FieldDef> 
         FieldDef d = f;
         d.name = encodeName(f.name, codec);
         if (d.name.empty())
-            throw Error(name, "a field needs a name");
+            throw Error(name, "이름이 없는 필드가 있습니다");
         recordLength += d.length;
         h.fields.push_back(d);
     }
     if (recordLength > 0xFFFF)
-        throw Error(name, "record longer than 65535 bytes");
+        throw Error(name, "레코드 길이가 65535바이트를 넘습니다");
     h.version = h.hasMemo() ? 0x83 : 0x03;
     std::string bytes = formatHeader(h);
     parseHeader(bytes, name); // refuses widths the format cannot hold
@@ -183,28 +212,22 @@ void Table::create(const std::filesystem::path& file, std::span<const FieldDef> 
     }
 }
 
+// The copy is written into the existing file under its exclusive open-mode lock: on a file
+// server a rename over a file that another workstation has open can delete it, and that
+// workstation's records with it. Anyone holding the table open makes the copy fail.
 void Table::copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    auto copyOne = [](const std::filesystem::path& a, const std::filesystem::path& b) {
-        // Copy under a temporary name and rename, so nobody opens a half-copied table.
-        std::filesystem::path tmp = b;
-        tmp += ".tmp";
-        std::error_code ec;
-        std::filesystem::copy_file(a, tmp, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec)
-            throw Error(a.string(), "cannot copy to " + b.string() + ": " + ec.message());
-        std::filesystem::rename(tmp, b, ec);
-        if (ec) {
-            std::filesystem::remove(tmp);
-            throw Error(b.string(), "cannot replace: " + ec.message());
-        }
-    };
     if (!std::filesystem::exists(from))
-        throw Error(from.string(), "table not found");
+        throw Error(from.string(), "테이블 파일이 없습니다");
+    File target = File::openOrCreate(to);
+    if (!target.tryLock(openModeByte, 1, File::LockKind::Write))
+        throw Error(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
     const auto memoFrom = sibling(from, ".DBT");
-    if (std::filesystem::exists(memoFrom))
-        copyOne(memoFrom, sibling(to, ".DBT"));
-    copyOne(from, to);
+    if (std::filesystem::exists(memoFrom)) {
+        File memo = File::openOrCreate(sibling(to, ".DBT"));
+        copyBytes(memoFrom, memo);
+    }
+    copyBytes(from, target);
 }
 
 Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
@@ -214,13 +237,13 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     s->name = file.string();
     s->options = options;
     if (!std::filesystem::exists(file))
-        throw Error(s->name, "table not found");
+        throw Error(s->name, "테이블 파일이 없습니다");
     s->file = File::open(file);
 
     const bool exclusive = options.access == Access::Exclusive;
     if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
-        throw Error(s->name, exclusive ? "in use by another workstation; cannot open it exclusively"
-                                       : "opened exclusively by another workstation");
+        throw Error(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
+                                       : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
 
     std::string head(4096, '\0');
     head.resize(s->file.readAt(0, head.data(), head.size()));
@@ -239,18 +262,17 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     s->schema = std::make_shared<Schema>(s->name, std::move(fields), codec);
     s->count = s->header.recordCount;
 
-    // The records the header promises must be there, followed by the end-of-file mark.
+    // The records the header promises must be there. Other programs write tables without the
+    // end-of-file mark after the last record; those open as they are, and the next append writes
+    // the mark.
     const std::uint64_t size = s->file.size();
     const std::uint64_t room = size - s->header.headerLength;
     const std::uint64_t whole = room / s->header.recordLength;
     const std::uint64_t end = s->header.headerLength + static_cast<std::uint64_t>(s->count) * s->header.recordLength;
-    if (s->count > whole || size == end) {
-        if (!(exclusive && options.repair)) {
-            if (s->count > whole)
-                throw Error(s->name, "damaged: the header counts " + std::to_string(s->count) +
-                                         " records but the file holds " + std::to_string(whole) + " whole records");
-            throw Error(s->name, "damaged: the end-of-file mark is missing");
-        }
+    if (s->count > whole || (size == end && exclusive && options.repair)) {
+        if (!(exclusive && options.repair))
+            throw Error(s->name, "손상됨: 헤더의 레코드 수는 " + std::to_string(s->count) +
+                                     "개인데 파일에는 온전한 레코드가 " + std::to_string(whole) + "개뿐입니다");
         const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(s->count, whole));
         const std::uint64_t at = s->header.headerLength + static_cast<std::uint64_t>(n) * s->header.recordLength;
         const char eof = endOfFile;
@@ -262,7 +284,7 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     if (s->header.hasMemo()) {
         const auto memoPath = sibling(file, ".DBT");
         if (!std::filesystem::exists(memoPath))
-            throw Error(s->name, "memo file " + memoPath.string() + " not found");
+            throw Error(s->name, "메모 파일 " + memoPath.string() + "이(가) 없습니다");
         s->memo = File::open(memoPath);
     }
     return Table(std::move(s));
@@ -293,11 +315,11 @@ Record Table::read(std::uint32_t recno)
     if (recno == 0 || recno > s_->count)
         s_->readCount();
     if (recno == 0 || recno > s_->count)
-        throw Error(s_->name, "no record " + std::to_string(recno) + " (the table holds " +
+        throw Error(s_->name, "레코드 " + std::to_string(recno) + "번이 없습니다 (레코드 수 " +
                                   std::to_string(s_->count) + ")");
     std::string bytes(s_->header.recordLength, '\0');
     if (s_->file.readAt(s_->recordOffset(recno), bytes.data(), bytes.size()) != bytes.size())
-        throw Error(s_->name, "damaged: record " + std::to_string(recno) + " is cut short");
+        throw Error(s_->name, "손상됨: 레코드 " + std::to_string(recno) + "번이 잘려 있습니다");
     return Record(s_->schema, std::move(bytes), recno);
 }
 
@@ -311,7 +333,7 @@ void Table::scan(const std::function<bool(const RecordView&)>& visit)
         const std::size_t n = std::min<std::size_t>(perBlock, total - first + 1);
         const std::size_t got = s_->file.readAt(s_->recordOffset(first), buffer.data(), n * length);
         if (got != n * length)
-            throw Error(s_->name, "damaged: record " + std::to_string(first + got / length) + " is cut short");
+            throw Error(s_->name, "손상됨: 레코드 " + std::to_string(first + got / length) + "번이 잘려 있습니다");
         for (std::size_t i = 0; i < n; ++i) {
             if (!visit(RecordView(*s_->schema, buffer.data() + i * length, static_cast<std::uint32_t>(first + i))))
                 return;
@@ -328,19 +350,19 @@ void Table::write(const Record& record)
     if (recno == 0 || recno > s_->count)
         s_->readCount();
     if (recno == 0 || recno > s_->count)
-        throw Error(s_->name, "cannot write record " + std::to_string(recno) + ": no such record");
+        throw Error(s_->name, "레코드 " + std::to_string(recno) + "번이 없어 쓸 수 없습니다");
     if (record.bytes().size() != s_->header.recordLength)
-        throw Error(s_->name, "record of another table");
+        throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
 
     std::optional<LockGuard> header;
     std::optional<Record> before;
     if (!s_->indexes.empty()) {
-        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "header");
+        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "테이블 헤더");
         syncIndexes();
         before = read(recno);
     }
     {
-        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "record");
+        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
         s_->file.writeAt(s_->recordOffset(recno), record.bytes().data(), record.bytes().size());
     }
     if (before) {
@@ -354,7 +376,7 @@ void Table::write(const Record& record)
 std::uint32_t Table::append(const Record& record)
 {
     if (record.bytes().size() != s_->header.recordLength)
-        throw Error(s_->name, "record of another table");
+        throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
     LockGuard lock = s_->lockHeader();
     if (!s_->indexes.empty())
         syncIndexes();
@@ -386,15 +408,15 @@ void Table::setDeleted(std::uint32_t recno, bool deleted)
     if (recno == 0 || recno > s_->count)
         s_->readCount();
     if (recno == 0 || recno > s_->count)
-        throw Error(s_->name, "cannot mark record " + std::to_string(recno) + ": no such record");
+        throw Error(s_->name, "레코드 " + std::to_string(recno) + "번이 없어 삭제 표시를 바꿀 수 없습니다");
     const char mark = deleted ? '*' : ' ';
     std::optional<LockGuard> header;
     if (!s_->indexes.empty()) {
-        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "header");
+        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "테이블 헤더");
         syncIndexes();
     }
     {
-        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "record");
+        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
         s_->file.writeAt(s_->recordOffset(recno), &mark, 1);
     }
     if (!s_->indexes.empty())
@@ -403,7 +425,7 @@ void Table::setDeleted(std::uint32_t recno, bool deleted)
 
 void Table::zap()
 {
-    s_->requireExclusive("removing all records");
+    s_->requireExclusive("모든 레코드 지우기");
     LockGuard lock = s_->lockHeader();
     const char eof = endOfFile;
     s_->file.writeAt(s_->header.headerLength, &eof, 1);
@@ -419,24 +441,49 @@ void Table::zap()
     rebuildIndexes();
 }
 
+// The packed table is written beside the old one and renamed into its place, so a crash at
+// any moment leaves either the whole old table or the whole new one. Nobody else can have the
+// table open (the exclusive open-mode lock), so the rename replaces a file open nowhere else;
+// the new file carries that lock before it takes the name. The memo file is left as it is:
+// the kept records point at the same blocks.
 void Table::pack()
 {
-    s_->requireExclusive("packing");
-    LockGuard lock = s_->lockHeader();
-    std::vector<std::string> keep;
-    scan([&](const RecordView& r) {
-        if (!r.deleted())
-            keep.emplace_back(r.bytes());
-        return true;
-    });
-    std::string out;
-    out.reserve(keep.size() * s_->header.recordLength + 1);
-    for (const auto& r : keep)
-        out += r;
-    out.push_back(endOfFile);
-    s_->file.writeAt(s_->header.headerLength, out.data(), out.size());
-    s_->file.truncate(s_->header.headerLength + out.size());
-    s_->writeCount(static_cast<std::uint32_t>(keep.size()));
+    s_->requireExclusive("삭제 표시된 레코드 없애기");
+    File packed = File::open(sibling(s_->path, ".PAK"), true);
+    if (!packed.tryLock(openModeByte, 1, File::LockKind::Write))
+        throw Error(packed.name(), "다른 작업장에서 열어 두고 있어 쓸 수 없습니다");
+    std::uint32_t kept = 0;
+    {
+        LockGuard lock = s_->lockHeader();
+        std::string head(s_->header.headerLength, '\0');
+        if (s_->file.readAt(0, head.data(), head.size()) != head.size())
+            throw Error(s_->name, "손상됨: 헤더가 잘려 있습니다");
+        const std::size_t length = s_->header.recordLength;
+        std::string out;
+        out.reserve((std::size_t{1} << 20) + length);
+        std::uint64_t at = s_->header.headerLength;
+        scan([&](const RecordView& r) {
+            if (r.deleted())
+                return true;
+            out.append(r.bytes());
+            ++kept;
+            if (out.size() >= (std::size_t{1} << 20)) {
+                packed.writeAt(at, out.data(), out.size());
+                at += out.size();
+                out.clear();
+            }
+            return true;
+        });
+        out.push_back(endOfFile);
+        packed.writeAt(at, out.data(), out.size());
+        const auto b = dateAndCount(kept);
+        std::memcpy(head.data() + 1, b.data(), b.size());
+        packed.writeAt(0, head.data(), head.size());
+        packed.flush();
+    }
+    File::replace(s_->file, std::move(packed));
+    s_->count = kept;
+    s_->header.recordCount = kept;
     rebuildIndexes();
 }
 
@@ -497,7 +544,7 @@ std::string Table::readMemoBytes(const RecordView& record, int field)
     if (block == 0)
         return {};
     if (!s_->memo)
-        throw Error(s_->name, "memo field without a memo file");
+        throw Error(s_->name, "메모 필드가 있는데 메모 파일이 없습니다");
     std::string out;
     char buf[memoBlockSize];
     for (std::uint64_t at = static_cast<std::uint64_t>(block) * memoBlockSize;; at += memoBlockSize) {
@@ -508,7 +555,7 @@ std::string Table::readMemoBytes(const RecordView& record, int field)
             return out;
         }
         if (got < sizeof buf)
-            throw Error(s_->memo->name(), "damaged: memo at block " + std::to_string(block) + " has no end");
+            throw Error(s_->memo->name(), "손상됨: 블록 " + std::to_string(block) + "의 메모에 끝 표시가 없습니다");
         out.append(buf, got);
     }
 }
@@ -526,20 +573,20 @@ void Table::writeMemo(Record& record, int field, std::string_view text)
 void Table::writeMemoBytes(Record& record, int field, std::string_view bytes)
 {
     if (s_->schema->field(field).type != FieldType::Memo)
-        throw Error(s_->name, "field " + s_->schema->field(field).name + " is not a memo");
+        throw Error(s_->name, s_->schema->field(field).name + " 필드는 메모 필드가 아닙니다");
     if (!s_->memo)
-        throw Error(s_->name, "memo field without a memo file");
+        throw Error(s_->name, "메모 필드가 있는데 메모 파일이 없습니다");
     if (bytes.find(endOfFile) != std::string_view::npos)
-        throw Error(s_->name, "a memo cannot hold the end-of-text byte 0x1A");
+        throw Error(s_->name, "메모에는 끝 표시 바이트(0x1A)를 넣을 수 없습니다");
     if (bytes.empty()) {
         record.setBlank(field);
         return;
     }
     File& memo = *s_->memo;
-    LockGuard lock(memo, lockBase, File::LockKind::Write, s_->options.locks, "memo header");
+    LockGuard lock(memo, lockBase, File::LockKind::Write, s_->options.locks, "메모 파일 헤더");
     unsigned char b[4];
     if (memo.readAt(0, b, 4) != 4)
-        throw Error(memo.name(), "damaged memo file header");
+        throw Error(memo.name(), "손상됨: 메모 파일 헤더를 읽을 수 없습니다");
     std::uint32_t next = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
     const std::uint64_t fileBlocks = (memo.size() + memoBlockSize - 1) / memoBlockSize;
     if (next == 0 || next < fileBlocks)
