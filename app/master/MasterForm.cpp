@@ -174,13 +174,12 @@ void MasterForm::buildControls()
                 row->addWidget(new QLabel(s.keyMark, this));
             const int which = static_cast<int>(searchBoxes_.size());
             searchBoxes_.push_back(box);
-            connect(box, &QLineEdit::returnPressed, this, [this, which] {
-                if (traits().searchBoxes[static_cast<std::size_t>(which)].trigger == SearchTrigger::Enter)
-                    search(which);
-                else
-                    grid_->setFocus(Qt::TabFocusReason); // leaving the box searches
-            });
+            // Only a box the operator typed into searches when it loses the focus: passing
+            // through an untouched box on the way to the grid must not move the grid.
+            connect(box, &QLineEdit::textEdited, this, [this, which] { typedInto_[static_cast<std::size_t>(which)] = true; });
+            connect(box, &QLineEdit::returnPressed, this, [this, which] { searchBoxDone(which); });
         }
+        typedInto_.assign(searchBoxes_.size(), false);
         layout->addLayout(row);
     }
 
@@ -488,10 +487,19 @@ void MasterForm::headerClicked(int column)
     setCurrentRecord(recno, at < 0 ? 0 : at);
 }
 
+void MasterForm::searchBoxDone(int which)
+{
+    if (traits().searchBoxes[static_cast<std::size_t>(which)].trigger == SearchTrigger::Enter)
+        search(which);
+    else
+        grid_->setFocus(Qt::TabFocusReason); // leaving the box searches
+}
+
 void MasterForm::search(int which)
 {
     if (unloading_)
         return;
+    typedInto_[static_cast<std::size_t>(which)] = false;
     const SearchBoxTraits& box = traits().searchBoxes[static_cast<std::size_t>(which)];
     const QString typed = boxText(*searchBoxes_[static_cast<std::size_t>(which)]);
     std::uint32_t found = 0;
@@ -522,6 +530,15 @@ bool MasterForm::eventFilter(QObject* watched, QEvent* event)
         }
         if (inGrid(widget) && gridKey(key->key()))
             return true;
+        // Tab out of a search box goes where Enter goes: to the grid, at the row Enter finds.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            for (std::size_t i = 0; i < searchBoxes_.size(); ++i) {
+                if (watched == searchBoxes_[i]) {
+                    searchBoxDone(static_cast<int>(i));
+                    return true;
+                }
+            }
+        }
         break;
     }
     case QEvent::FocusOut: {
@@ -529,7 +546,8 @@ bool MasterForm::eventFilter(QObject* watched, QEvent* event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
         for (std::size_t i = 0; i < searchBoxes_.size(); ++i) {
-            if (watched == searchBoxes_[i] && traits().searchBoxes[i].trigger == SearchTrigger::LeavingBox)
+            if (watched == searchBoxes_[i] && traits().searchBoxes[i].trigger == SearchTrigger::LeavingBox &&
+                typedInto_[i])
                 QMetaObject::invokeMethod(this, [this, i] { search(static_cast<int>(i)); }, Qt::QueuedConnection);
         }
         break;

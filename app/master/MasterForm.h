@@ -89,6 +89,8 @@ private:
     void leaveCodeCell(std::uint32_t recno);
     void headerClicked(int column);
     void search(int which);
+    // Enter (and Tab) in search box `which`.
+    void searchBoxDone(int which);
     void toggleDeletedRows();
     void showMarkColumn();
 
@@ -111,6 +113,7 @@ private:
     QTableView* grid_ = nullptr;
     QToolButton* exit_ = nullptr;
     std::vector<QLineEdit*> searchBoxes_;
+    std::vector<bool> typedInto_; // by search box: typed into since its last search
     std::unique_ptr<WorkAreaModel> model_;
     MasterCellDelegate* delegate_ = nullptr;
     QTimer* refresh_ = nullptr;
