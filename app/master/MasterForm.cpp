@@ -5,6 +5,7 @@
 #include "MasterTexts.h"
 #include "MessageService.h"
 #include "ProgramState.h"
+#include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -73,9 +73,9 @@ QString boxText(const QLineEdit& box)
 } // namespace
 
 // The editors of the grid cells: the column's mask, light green while being edited.
-class MasterCellDelegate : public QStyledItemDelegate {
+class MasterCellDelegate : public GridEditorDelegate {
 public:
-    MasterCellDelegate(const MasterFormTraits& traits, QObject* parent) : QStyledItemDelegate(parent), traits_(traits) {}
+    MasterCellDelegate(const MasterFormTraits& traits, QObject* parent) : GridEditorDelegate(parent), traits_(traits) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -97,10 +97,11 @@ public:
     {
         auto* box = qobject_cast<QLineEdit*>(editor);
         if (!box) {
-            QStyledItemDelegate::setModelData(editor, model, index);
+            GridEditorDelegate::setModelData(editor, model, index);
             return;
         }
-        model->setData(index, boxText(*box), Qt::EditRole);
+        if (edited(box))
+            model->setData(index, boxText(*box), Qt::EditRole);
     }
 
     // Ends the editing of `editor`, storing what it holds or dropping it.
@@ -320,10 +321,7 @@ void MasterForm::load()
     // Shared tables are re-read now and then: another workstation may change them.
     refresh_ = new QTimer(this);
     refresh_->setInterval(rules::refreshIntervalMs);
-    connect(refresh_, &QTimer::timeout, this, [this] {
-        if (!checkingCode_ && !unloading_)
-            reload();
-    });
+    connect(refresh_, &QTimer::timeout, this, &MasterForm::refreshShared);
     refresh_->start();
 
     qApp->installEventFilter(this);
@@ -332,6 +330,14 @@ void MasterForm::load()
     raise();
     activateWindow();
     grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void MasterForm::refreshShared()
+{
+    if (checkingCode_ || unloading_ || !model_)
+        return;
+    run("refresh", [&] { model_->refresh(); });
+    showCurrent();
 }
 
 QLineEdit* MasterForm::searchBox(const QString& objectName) const
@@ -372,6 +378,11 @@ void MasterForm::reload()
     if (!model_)
         return;
     run("reload", [&] { model_->reload(); });
+    showCurrent();
+}
+
+void MasterForm::showCurrent()
+{
     const std::uint32_t recno = currentRecno();
     state_.now_recno = static_cast<int>(recno);
     if (recno != 0)

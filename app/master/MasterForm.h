@@ -55,6 +55,8 @@ public:
     QToolButton* exitButton() const { return exit_; }
     QLineEdit* searchBox(const QString& objectName) const;
     WorkAreaModel* model() const { return model_.get(); }
+    // What the form does every two seconds: re-reads its table, which other workstations share.
+    void refreshShared();
     // The record of the grid's current row (now_recno); 0 when no row is current.
     std::uint32_t currentRecno() const;
 
@@ -95,6 +97,8 @@ private:
     void showMarkColumn();
 
     void reload();
+    // After a re-read: now_recno, the record pointer and the colours follow the current row.
+    void showCurrent();
     void setCurrentRecord(std::uint32_t recno, int column);
     int currentColumn() const;
     QLineEdit* openEditor() const;

@@ -132,6 +132,7 @@ bool MasterSession::escape()
 std::uint32_t MasterSession::appendBlank()
 {
     const std::uint32_t recno = area().appendBlank();
+    appended_.push_back(recno);
     state_.now_recno = static_cast<int>(recno);
     return recno;
 }
@@ -200,16 +201,16 @@ void MasterSession::deleteBlankCodes()
 {
     if (!shippingOffice() || !traits_.deletesBlankCodes)
         return;
+    // Only the rows this form appended: a blank row elsewhere in the shared table may be one
+    // that another workstation is entering right now.
     tables::WorkArea& a = area();
     const int field = a.schema().require(traits_.codeField.toStdString());
-    std::vector<std::uint32_t> blank;
-    a.table().scan([&](const dbf::RecordView& r) {
-        if (!r.deleted() && r.isBlank(field))
-            blank.push_back(r.recno());
-        return true;
-    });
-    for (const std::uint32_t recno : blank)
-        a.setDeleted(recno, true);
+    for (const std::uint32_t recno : appended_) {
+        const dbf::Record r = a.table().read(recno);
+        if (!r.deleted() && r.view().isBlank(field))
+            a.setDeleted(recno, true);
+    }
+    appended_.clear();
 }
 
 void MasterSession::eraseMarker()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace tables {
 class WorkArea;
@@ -75,8 +76,9 @@ public:
     // A click in the mark column: marks or unmarks the row.
     void toggleMark(std::uint32_t recno);
 
-    // Closing: a form opened for maintenance leaves head 0; in run mode "CHUL" the rows without
-    // a code are deleted (where the form does that) and the marker file is erased. Each part
+    // Closing: a form opened for maintenance leaves head 0; in run mode "CHUL" the rows that
+    // this form appended and that still have no code are deleted (where the form does that) and
+    // the marker file is erased. Each part
     // is also there on its own, so that the form can run them as separate steps.
     void close();
     void endMaintenance();
@@ -92,6 +94,7 @@ private:
     ProgramState& state_;
     tables::Workspace& workspace_;
     MessageService& messages_;
+    std::vector<std::uint32_t> appended_; // the rows appended since the form opened
 };
 
 } // namespace mixyard

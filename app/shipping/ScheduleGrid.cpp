@@ -5,6 +5,7 @@
 #include "ProgramState.h"
 #include "ScheduleTexts.h"
 #include "ShippingTexts.h"
+#include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
@@ -84,10 +85,10 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The cells' editors: the masks, and Enter in the mix-code cell taken as the mix lookup (the
 // cell itself keeps the stored code: a code typed without Enter is dropped on leaving).
-class ScheduleDelegate : public QStyledItemDelegate {
+class ScheduleDelegate : public GridEditorDelegate {
 public:
     ScheduleDelegate(std::function<void(const QString&)> mixEnter, QObject* parent)
-        : QStyledItemDelegate(parent), mixEnter_(std::move(mixEnter))
+        : GridEditorDelegate(parent), mixEnter_(std::move(mixEnter))
     {
     }
 
@@ -113,7 +114,7 @@ protected:
             mixEnter_(typed);
             return true;
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return GridEditorDelegate::eventFilter(object, event);
     }
 
 private:
