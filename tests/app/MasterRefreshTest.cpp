@@ -96,13 +96,14 @@ protected:
 
 struct TypingCase {
     MasterKind kind;
-    const char* theirCode; // what the other workstation stores as the new row's code
+    const char* firstCode; // what the other workstation stores as the new row's code
+    const char* theirCode; // and then, after the grid's last refresh
 };
 
 const TypingCase typingCases[] = {
-    {MasterKind::Customers, "100009"},
-    {MasterKind::Sites, "0009"},
-    {MasterKind::Trucks, "4001"},
+    {MasterKind::Customers, "100008", "100009"},
+    {MasterKind::Sites, "0008", "0009"},
+    {MasterKind::Trucks, "4000", "4001"},
 };
 
 // The operator types a new row's name slowly, two refreshes in between, while the other
@@ -124,7 +125,7 @@ TEST_F(MasterRefresh, TypingSurvivesTheRefreshAndTheOtherFieldsKeepTheOtherStati
         typeIn(editor, "한");
         form->refreshShared();
         settle();
-        otherStation(t.table->area, {"set", QString::number(added), t.codeField + "=" + c.theirCode,
+        otherStation(t.table->area, {"set", QString::number(added), t.codeField + "=" + c.firstCode,
                                      t.nameField + "=다른 이름"});
         form->refreshShared();
         settle();
@@ -134,6 +135,8 @@ TEST_F(MasterRefresh, TypingSurvivesTheRefreshAndTheOtherFieldsKeepTheOtherStati
         settle();
         ASSERT_EQ(QApplication::focusWidget(), editor);
         EXPECT_EQ(editor->text(), "한빛");
+        // A change that the grid has not re-read yet is kept too.
+        otherStation(t.table->area, {"set", QString::number(added), t.codeField + "=" + c.theirCode});
 
         key(form, Qt::Key_Return);
         EXPECT_EQ(field(t.table->area, added, t.nameField.toStdString()), "한빛");
