@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace tables {
@@ -90,11 +91,15 @@ public:
     PickedRow pickedRow(std::uint32_t recno);
 
 private:
+    // Carries a pick out into the order it is for, or tells the operator that it is gone.
+    void hand(HandOff handOff, PickReceiver* caller);
+
     const MasterFormTraits& traits_;
     ProgramState& state_;
     tables::Workspace& workspace_;
     MessageService& messages_;
     std::vector<std::uint32_t> appended_; // the rows appended since the form opened
+    std::optional<OrderTarget> orderTarget_; // the schedule order when the form opened
 };
 
 } // namespace mixyard

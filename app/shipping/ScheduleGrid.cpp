@@ -153,7 +153,7 @@ ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Worksp
         } else if (index.column() == C::DeletionMark && restoreMode_) {
             errors_.runStep(QStringLiteral("restore mark"), [&] {
                 schedule_.toggleDeleted(model_->recnoAt(index.row()));
-                reload();
+                reloadOwn();
                 screen_.totals();
             });
         }
@@ -289,6 +289,32 @@ QString ScheduleGrid::cellText(int column) const
 }
 
 void ScheduleGrid::reload()
+{
+    if (!model_)
+        return;
+    // The current order as the grid shows it, by its number: another workstation's order move
+    // puts another order into its record, and the current order follows its number there.
+    const int shown = model_->rowOf(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
+    const std::optional<double> code =
+        shown >= 0 ? std::optional<double>(model_->record(shown).number("CODE")) : std::nullopt;
+    model_->refresh();
+    if (code) {
+        const int now = model_->rowOf(static_cast<std::uint32_t>(state_.recpos));
+        if (now < 0 || model_->record(now).number("CODE") != *code) {
+            for (int r = 0; r < model_->rowCount(); ++r) {
+                if (model_->record(r).number("CODE") == *code) {
+                    state_.recpos = static_cast<int>(model_->recnoAt(r));
+                    state_.grid3_rec = state_.recpos;
+                    workspace_.area(tables::area::CHUL_YEJUNG).goTo(model_->recnoAt(r));
+                    break;
+                }
+            }
+        }
+    }
+    showRecpos();
+}
+
+void ScheduleGrid::reloadOwn()
 {
     if (!model_)
         return;
@@ -441,7 +467,7 @@ void ScheduleGrid::setRestoreMode(bool on)
 void ScheduleGrid::moveDown()
 {
     schedule_.moveToBottom(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
-    reload();
+    reloadOwn();
     showRecpos(C::No);
     view_->setFocus(Qt::OtherFocusReason);
 }
@@ -449,7 +475,7 @@ void ScheduleGrid::moveDown()
 void ScheduleGrid::moveUp()
 {
     schedule_.moveToTop(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
-    reload();
+    reloadOwn();
     showRecpos(C::No);
     view_->setFocus(Qt::OtherFocusReason);
 }
@@ -457,7 +483,7 @@ void ScheduleGrid::moveUp()
 void ScheduleGrid::pushCompleted()
 {
     schedule_.pushCompleted();
-    reload();
+    reloadOwn();
     showRecpos(C::No);
     view_->setFocus(Qt::OtherFocusReason);
 }
