@@ -177,7 +177,8 @@ void MasterForm::buildControls()
             searchBoxes_.push_back(box);
             // Only a box the operator typed into searches when it loses the focus: passing
             // through an untouched box on the way to the grid must not move the grid.
-            connect(box, &QLineEdit::textEdited, this, [this, which] { typedInto_[static_cast<std::size_t>(which)] = true; });
+            connect(box, &QLineEdit::textEdited, this,
+                    [this, which] { typedInto_[static_cast<std::size_t>(which)] = true; });
             connect(box, &QLineEdit::returnPressed, this, [this, which] { searchBoxDone(which); });
         }
         typedInto_.assign(searchBoxes_.size(), false);

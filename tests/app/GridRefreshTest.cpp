@@ -40,7 +40,10 @@ protected:
     GridRefresh()
     {
         fillDay(day);
-        day.append(CHUL_YEJUNG, {{"CODE", 5.0}, {"YE", 6.0}, {"JAN", 6.0}, {"SCODE", std::string("100002")},
+        day.append(CHUL_YEJUNG, {{"CODE", 5.0},
+                                 {"YE", 6.0},
+                                 {"JAN", 6.0},
+                                 {"SCODE", std::string("100002")},
                                  {"SAHO", std::string("한빛종합건설")}});
         day.append(CHUL_YEJUNG, {{"CODE", 6.0}, {"REMK", std::string("오후 2시 타설")}});
     }
@@ -94,8 +97,9 @@ protected:
     // The other workstation, a process of its own, on the day's schedule file.
     void otherStation(const QStringList& arguments)
     {
-        const int code = QProcess::execute(QStringLiteral(MIXYARD_TABLE_WRITER),
-                                           QStringList{QString::fromStdString(day.files.schedule.string())} + arguments);
+        const int code =
+            QProcess::execute(QStringLiteral(MIXYARD_TABLE_WRITER),
+                              QStringList{QString::fromStdString(day.files.schedule.string())} + arguments);
         ASSERT_EQ(code, 0) << arguments.join(' ').toStdString();
     }
 

@@ -603,7 +603,8 @@ TEST_F(MasterSearchChain, TabOutOfASearchBoxLandsWhereEnterDoes)
 {
     for (const SearchCase& c : searchCases) {
         for (const int end : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
-            SCOPED_TRACE(traitsOf(c.kind).formName.toStdString() + " " + c.typed + (end == Qt::Key_Tab ? " Tab" : " Enter"));
+            SCOPED_TRACE(traitsOf(c.kind).formName.toStdString() + " " + c.typed +
+                         (end == Qt::Key_Tab ? " Tab" : " Enter"));
             MasterForm* form = pick(c.kind, {});
             ASSERT_NE(form, nullptr);
             key(form, c.key);

@@ -125,8 +125,8 @@ TEST_F(MasterRefresh, TypingSurvivesTheRefreshAndTheOtherFieldsKeepTheOtherStati
         typeIn(editor, "한");
         form->refreshShared();
         settle();
-        otherStation(t.table->area, {"set", QString::number(added), t.codeField + "=" + c.firstCode,
-                                     t.nameField + "=다른 이름"});
+        otherStation(t.table->area,
+                     {"set", QString::number(added), t.codeField + "=" + c.firstCode, t.nameField + "=다른 이름"});
         form->refreshShared();
         settle();
         ASSERT_EQ(QApplication::focusWidget(), editor);
@@ -165,7 +165,8 @@ TEST_F(MasterRefresh, AnEditorLeftUntouchedDoesNotPutBackTheOldValue)
 // not the row the other workstation is entering, not one left blank before the form opened.
 TEST_F(MasterRefresh, ClosingDeletesOnlyTheBlankRowsThisFormAppended)
 {
-    for (const MasterKind kind : {MasterKind::Customers, MasterKind::Sites, MasterKind::Trucks, MasterKind::MixDesigns}) {
+    for (const MasterKind kind :
+         {MasterKind::Customers, MasterKind::Sites, MasterKind::Trucks, MasterKind::MixDesigns}) {
         const MasterFormTraits& t = traitsOf(kind);
         SCOPED_TRACE(t.formName.toStdString());
         const int a = t.table->area;
@@ -179,7 +180,8 @@ TEST_F(MasterRefresh, ClosingDeletesOnlyTheBlankRowsThisFormAppended)
         ASSERT_NE(mine, mineCoded);
         otherStation(a, {"append", t.nameField + "=입력 중"});
         const std::uint32_t theirs = ws.area(a).table().refreshCount();
-        otherStation(a, {"set", QString::number(mineCoded), t.codeField + "=" + (kind == MasterKind::MixDesigns ? "8-888" : "8888")});
+        otherStation(a, {"set", QString::number(mineCoded),
+                         t.codeField + "=" + (kind == MasterKind::MixDesigns ? "8-888" : "8888")});
         form->refreshShared();
         settle();
         closeForm(form);
