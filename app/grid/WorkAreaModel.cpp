@@ -6,6 +6,7 @@
 #include <QBrush>
 
 #include <map>
+#include <set>
 
 namespace mixyard {
 namespace {
@@ -273,9 +274,50 @@ int WorkAreaModel::columnOf(const QString& field) const
     return -1;
 }
 
-void WorkAreaModel::reload()
+void WorkAreaModel::reload() { show(readRows()); }
+
+void WorkAreaModel::refresh()
 {
     std::vector<dbf::Record> fresh = readRows();
+    if (source_ || rangeFirst_ != 0) {
+        show(std::move(fresh));
+        return;
+    }
+    // The records the view is using: its current cell, its selection, an open editor.
+    std::set<std::uint32_t> inUse;
+    for (const QModelIndex& i : persistentIndexList()) {
+        if (const std::uint32_t recno = recnoAt(i.row()); recno != 0)
+            inUse.insert(recno);
+    }
+    std::set<std::uint32_t> shown;
+    for (const dbf::Record& r : fresh)
+        shown.insert(r.recno());
+
+    // A record in use that left the view stays, read afresh, after the row that came before it.
+    dbf::Table& table = area_.table();
+    const std::uint32_t count = table.refreshCount();
+    std::vector<dbf::Record> rows;
+    std::size_t next = 0; // the next fresh row to take
+    for (const dbf::Record& old : rows_) {
+        const std::uint32_t recno = old.recno();
+        if (shown.contains(recno)) {
+            while (next < fresh.size()) {
+                const bool reached = fresh[next].recno() == recno;
+                rows.push_back(std::move(fresh[next++]));
+                if (reached)
+                    break;
+            }
+        } else if (inUse.contains(recno) && recno <= count) {
+            rows.push_back(table.read(recno));
+        }
+    }
+    for (; next < fresh.size(); ++next)
+        rows.push_back(std::move(fresh[next]));
+    show(std::move(rows));
+}
+
+void WorkAreaModel::show(std::vector<dbf::Record> fresh)
+{
     bool sameRows = fresh.size() == rows_.size();
     for (std::size_t i = 0; sameRows && i < fresh.size(); ++i)
         sameRows = fresh[i].recno() == rows_[i].recno();

@@ -17,9 +17,10 @@ class ErrorHandler;
 
 // The one table model behind every grid: the visible records of a work area in its active order
 // (or a fixed range of record numbers, as the loading queues show rows 1 to 3), with the columns
-// a screen declares. Edits are written to the table at once. reload() re-reads the table and
-// keeps the current row, the selection and an open editor: unchanged rows are left alone, and
-// rows that moved keep their persistent indexes.
+// a screen declares. Edits are written to the table at once, each into the record as the file
+// holds it then. reload() and refresh() re-read the table and leave the current row, the
+// selection and an open editor on their records: unchanged rows are left alone, and rows that
+// moved keep their persistent indexes.
 class WorkAreaModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -58,14 +59,22 @@ public:
     const dbf::Record& record(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
     int columnOf(const QString& field) const;
 
-    // Re-reads the rows from the table.
+    // Re-reads the rows from the table after this program changed it.
     void reload();
+    // Re-reads the rows after other workstations may have changed the table (the two-second
+    // refresh). Besides what reload() keeps, a record that the view is using (its current cell,
+    // its selection, an open editor) stays on view when another workstation has deleted it, so
+    // that the refresh never takes the operator's row away; it goes at the next re-read once it
+    // is no longer in use.
+    void refresh();
 
     // The text a cell shows.
     QString displayText(const dbf::RecordView& record, const GridColumn& column) const;
 
 private:
     std::vector<dbf::Record> readRows() const;
+    // Shows `fresh` in place of the rows shown; persistent indexes stay on their records.
+    void show(std::vector<dbf::Record> fresh);
 
     tables::WorkArea& area_;
     std::vector<GridColumn> columns_;

@@ -5,6 +5,7 @@
 #include "MasterTexts.h"
 #include "MessageService.h"
 #include "ProgramState.h"
+#include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -73,9 +73,9 @@ QString boxText(const QLineEdit& box)
 } // namespace
 
 // The editors of the grid cells: the column's mask, light green while being edited.
-class MasterCellDelegate : public QStyledItemDelegate {
+class MasterCellDelegate : public GridEditorDelegate {
 public:
-    MasterCellDelegate(const MasterFormTraits& traits, QObject* parent) : QStyledItemDelegate(parent), traits_(traits) {}
+    MasterCellDelegate(const MasterFormTraits& traits, QObject* parent) : GridEditorDelegate(parent), traits_(traits) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -97,10 +97,11 @@ public:
     {
         auto* box = qobject_cast<QLineEdit*>(editor);
         if (!box) {
-            QStyledItemDelegate::setModelData(editor, model, index);
+            GridEditorDelegate::setModelData(editor, model, index);
             return;
         }
-        model->setData(index, boxText(*box), Qt::EditRole);
+        if (edited(box))
+            model->setData(index, boxText(*box), Qt::EditRole);
     }
 
     // Ends the editing of `editor`, storing what it holds or dropping it.
@@ -174,13 +175,13 @@ void MasterForm::buildControls()
                 row->addWidget(new QLabel(s.keyMark, this));
             const int which = static_cast<int>(searchBoxes_.size());
             searchBoxes_.push_back(box);
-            connect(box, &QLineEdit::returnPressed, this, [this, which] {
-                if (traits().searchBoxes[static_cast<std::size_t>(which)].trigger == SearchTrigger::Enter)
-                    search(which);
-                else
-                    grid_->setFocus(Qt::TabFocusReason); // leaving the box searches
-            });
+            // Only a box the operator typed into searches when it loses the focus: passing
+            // through an untouched box on the way to the grid must not move the grid.
+            connect(box, &QLineEdit::textEdited, this,
+                    [this, which] { typedInto_[static_cast<std::size_t>(which)] = true; });
+            connect(box, &QLineEdit::returnPressed, this, [this, which] { searchBoxDone(which); });
         }
+        typedInto_.assign(searchBoxes_.size(), false);
         layout->addLayout(row);
     }
 
@@ -321,10 +322,7 @@ void MasterForm::load()
     // Shared tables are re-read now and then: another workstation may change them.
     refresh_ = new QTimer(this);
     refresh_->setInterval(rules::refreshIntervalMs);
-    connect(refresh_, &QTimer::timeout, this, [this] {
-        if (!checkingCode_ && !unloading_)
-            reload();
-    });
+    connect(refresh_, &QTimer::timeout, this, &MasterForm::refreshShared);
     refresh_->start();
 
     qApp->installEventFilter(this);
@@ -333,6 +331,14 @@ void MasterForm::load()
     raise();
     activateWindow();
     grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void MasterForm::refreshShared()
+{
+    if (checkingCode_ || unloading_ || !model_)
+        return;
+    run("refresh", [&] { model_->refresh(); });
+    showCurrent();
 }
 
 QLineEdit* MasterForm::searchBox(const QString& objectName) const
@@ -373,6 +379,11 @@ void MasterForm::reload()
     if (!model_)
         return;
     run("reload", [&] { model_->reload(); });
+    showCurrent();
+}
+
+void MasterForm::showCurrent()
+{
     const std::uint32_t recno = currentRecno();
     state_.now_recno = static_cast<int>(recno);
     if (recno != 0)
@@ -488,10 +499,19 @@ void MasterForm::headerClicked(int column)
     setCurrentRecord(recno, at < 0 ? 0 : at);
 }
 
+void MasterForm::searchBoxDone(int which)
+{
+    if (traits().searchBoxes[static_cast<std::size_t>(which)].trigger == SearchTrigger::Enter)
+        search(which);
+    else
+        grid_->setFocus(Qt::TabFocusReason); // leaving the box searches
+}
+
 void MasterForm::search(int which)
 {
     if (unloading_)
         return;
+    typedInto_[static_cast<std::size_t>(which)] = false;
     const SearchBoxTraits& box = traits().searchBoxes[static_cast<std::size_t>(which)];
     const QString typed = boxText(*searchBoxes_[static_cast<std::size_t>(which)]);
     std::uint32_t found = 0;
@@ -522,6 +542,15 @@ bool MasterForm::eventFilter(QObject* watched, QEvent* event)
         }
         if (inGrid(widget) && gridKey(key->key()))
             return true;
+        // Tab out of a search box goes where Enter goes: to the grid, at the row Enter finds.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            for (std::size_t i = 0; i < searchBoxes_.size(); ++i) {
+                if (watched == searchBoxes_[i]) {
+                    searchBoxDone(static_cast<int>(i));
+                    return true;
+                }
+            }
+        }
         break;
     }
     case QEvent::FocusOut: {
@@ -529,7 +558,8 @@ bool MasterForm::eventFilter(QObject* watched, QEvent* event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
         for (std::size_t i = 0; i < searchBoxes_.size(); ++i) {
-            if (watched == searchBoxes_[i] && traits().searchBoxes[i].trigger == SearchTrigger::LeavingBox)
+            if (watched == searchBoxes_[i] && traits().searchBoxes[i].trigger == SearchTrigger::LeavingBox &&
+                typedInto_[i])
                 QMetaObject::invokeMethod(this, [this, i] { search(static_cast<int>(i)); }, Qt::QueuedConnection);
         }
         break;

@@ -55,6 +55,8 @@ public:
     QToolButton* exitButton() const { return exit_; }
     QLineEdit* searchBox(const QString& objectName) const;
     WorkAreaModel* model() const { return model_.get(); }
+    // What the form does every two seconds: re-reads its table, which other workstations share.
+    void refreshShared();
     // The record of the grid's current row (now_recno); 0 when no row is current.
     std::uint32_t currentRecno() const;
 
@@ -89,10 +91,14 @@ private:
     void leaveCodeCell(std::uint32_t recno);
     void headerClicked(int column);
     void search(int which);
+    // Enter (and Tab) in search box `which`.
+    void searchBoxDone(int which);
     void toggleDeletedRows();
     void showMarkColumn();
 
     void reload();
+    // After a re-read: now_recno, the record pointer and the colours follow the current row.
+    void showCurrent();
     void setCurrentRecord(std::uint32_t recno, int column);
     int currentColumn() const;
     QLineEdit* openEditor() const;
@@ -111,6 +117,7 @@ private:
     QTableView* grid_ = nullptr;
     QToolButton* exit_ = nullptr;
     std::vector<QLineEdit*> searchBoxes_;
+    std::vector<bool> typedInto_; // by search box: typed into since its last search
     std::unique_ptr<WorkAreaModel> model_;
     MasterCellDelegate* delegate_ = nullptr;
     QTimer* refresh_ = nullptr;

@@ -38,6 +38,20 @@ std::uint32_t MasterSession::open()
             throw ProgramError("cannot write " + markerPath().string(), "marker file");
     }
 
+    // The schedule order a pick is for, as it stands now.
+    orderTarget_.reset();
+    if (workspace_.isOpen(tables::area::CHUL_YEJUNG) && state_.recpos > 0) {
+        dbf::Table& schedule = workspace_.area(tables::area::CHUL_YEJUNG).table();
+        const auto recpos = static_cast<std::uint32_t>(state_.recpos);
+        try {
+            if (recpos <= schedule.refreshCount())
+                orderTarget_ = OrderTarget{recpos, schedule.read(recpos).number("CODE")};
+        } catch (const dbf::Error&) {
+            // An order number the file cannot give: the pick goes to recpos, where the write
+            // reports the damage.
+        }
+    }
+
     tables::WorkArea& a = area();
     std::uint32_t found = 0;
     switch (traits_.opening) {
@@ -110,15 +124,23 @@ void MasterSession::pick(std::uint32_t recno, PickReceiver* caller)
     if (state_.head == 10 || recno == 0)
         return;
     const PickedRow row = pickedRow(recno);
-    applyHandOff(planPick(traits_.kind, state_, row), workspace_, caller);
+    hand(planPick(traits_.kind, state_, row), caller);
+}
+
+void MasterSession::hand(HandOff handOff, PickReceiver* caller)
+{
+    if (orderTarget_ && !aimAtOrder(handOff, workspace_, *orderTarget_)) {
+        messages_.inform(traits_.caption, QString::fromUtf8(mastertexts::orderGone), MessageService::Icon::Exclamation);
+        return;
+    }
+    applyHandOff(handOff, workspace_, caller);
 }
 
 void MasterSession::cementDoubleClick(std::uint32_t recno, PickReceiver* caller)
 {
     if (recno == 0)
         return;
-    const HandOff handOff = planCementDoubleClick(state_, pickedRow(recno));
-    applyHandOff(handOff, workspace_, caller);
+    hand(planCementDoubleClick(state_, pickedRow(recno)), caller);
 }
 
 bool MasterSession::escape()
@@ -132,6 +154,7 @@ bool MasterSession::escape()
 std::uint32_t MasterSession::appendBlank()
 {
     const std::uint32_t recno = area().appendBlank();
+    appended_.push_back(recno);
     state_.now_recno = static_cast<int>(recno);
     return recno;
 }
@@ -200,16 +223,16 @@ void MasterSession::deleteBlankCodes()
 {
     if (!shippingOffice() || !traits_.deletesBlankCodes)
         return;
+    // Only the rows this form appended: a blank row elsewhere in the shared table may be one
+    // that another workstation is entering right now.
     tables::WorkArea& a = area();
     const int field = a.schema().require(traits_.codeField.toStdString());
-    std::vector<std::uint32_t> blank;
-    a.table().scan([&](const dbf::RecordView& r) {
-        if (!r.deleted() && r.isBlank(field))
-            blank.push_back(r.recno());
-        return true;
-    });
-    for (const std::uint32_t recno : blank)
-        a.setDeleted(recno, true);
+    for (const std::uint32_t recno : appended_) {
+        const dbf::Record r = a.table().read(recno);
+        if (!r.deleted() && r.view().isBlank(field))
+            a.setDeleted(recno, true);
+    }
+    appended_.clear();
 }
 
 void MasterSession::eraseMarker()

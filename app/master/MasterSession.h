@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace tables {
 class WorkArea;
@@ -75,8 +77,9 @@ public:
     // A click in the mark column: marks or unmarks the row.
     void toggleMark(std::uint32_t recno);
 
-    // Closing: a form opened for maintenance leaves head 0; in run mode "CHUL" the rows without
-    // a code are deleted (where the form does that) and the marker file is erased. Each part
+    // Closing: a form opened for maintenance leaves head 0; in run mode "CHUL" the rows that
+    // this form appended and that still have no code are deleted (where the form does that) and
+    // the marker file is erased. Each part
     // is also there on its own, so that the form can run them as separate steps.
     void close();
     void endMaintenance();
@@ -88,10 +91,15 @@ public:
     PickedRow pickedRow(std::uint32_t recno);
 
 private:
+    // Carries a pick out into the order it is for, or tells the operator that it is gone.
+    void hand(HandOff handOff, PickReceiver* caller);
+
     const MasterFormTraits& traits_;
     ProgramState& state_;
     tables::Workspace& workspace_;
     MessageService& messages_;
+    std::vector<std::uint32_t> appended_; // the rows appended since the form opened
+    std::optional<OrderTarget> orderTarget_; // the schedule order when the form opened
 };
 
 } // namespace mixyard

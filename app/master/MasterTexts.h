@@ -27,6 +27,9 @@ inline constexpr char duplicateMixName[] = "규격:";
 inline constexpr char duplicateAdmixture[] = "혼화제:";
 inline constexpr char duplicateQuestion[] = "삭제 하시겠습니까?";
 
+// A schedule pick whose order another workstation has deleted meanwhile: nothing is written.
+inline constexpr char orderGone[] = "선택한 예정이 다른 곳에서 삭제되어 저장하지 않았습니다.";
+
 // The content of a form's marker file.
 inline constexpr char markerContent[] = "Ye_R";
 

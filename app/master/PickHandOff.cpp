@@ -220,6 +220,37 @@ HandOff planCementDoubleClick(const ProgramState& state, const PickedRow& row)
     return out;
 }
 
+std::uint32_t findOrder(tables::Workspace& workspace, const OrderTarget& target)
+{
+    tables::WorkArea& schedule = workspace.area(area::CHUL_YEJUNG);
+    dbf::Table& table = schedule.table();
+    const std::uint32_t count = table.refreshCount();
+    const auto holds = [&](const dbf::RecordView& r) {
+        return r.number("CODE") == target.code && (workspace.showDeleted() || !r.deleted());
+    };
+    if (target.recno != 0 && target.recno <= count && holds(table.read(target.recno).view()))
+        return target.recno;
+    std::uint32_t found = 0;
+    table.scan([&](const dbf::RecordView& r) {
+        if (holds(r))
+            found = r.recno();
+        return found == 0;
+    });
+    return found;
+}
+
+bool aimAtOrder(HandOff& handOff, tables::Workspace& workspace, const OrderTarget& target)
+{
+    for (RecordWrite& w : handOff.records) {
+        if (w.area != area::CHUL_YEJUNG)
+            continue;
+        w.recno = findOrder(workspace, target);
+        if (w.recno == 0)
+            return false;
+    }
+    return true;
+}
+
 void applyHandOff(const HandOff& handOff, tables::Workspace& workspace, PickReceiver* caller)
 {
     if (!handOff.boxes.empty() && !caller)

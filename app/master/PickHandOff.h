@@ -87,6 +87,22 @@ HandOff planPick(MasterKind kind, const ProgramState& state, const PickedRow& ro
 // schedule order recpos. A form opened for maintenance hands nothing back.
 HandOff planCementDoubleClick(const ProgramState& state, const PickedRow& row);
 
+// The schedule order a pick is for, as the form found it when it opened: its record and its
+// order number (CODE, unique within the day). Another workstation may move orders meanwhile; a
+// move carries each order, its number included, into another record.
+struct OrderTarget {
+    std::uint32_t recno = 0;
+    double code = 0;
+};
+
+// The order's record now: target.recno while it still holds the order, otherwise the record that
+// does; 0 when no order has that number (or only a deleted one, while deleted records are hidden).
+std::uint32_t findOrder(tables::Workspace& workspace, const OrderTarget& target);
+
+// Points the hand-off's writes into the schedule at the record that holds `target` now. False
+// when the order is gone: nothing of the hand-off may then be carried out.
+bool aimAtOrder(HandOff& handOff, tables::Workspace& workspace, const OrderTarget& target);
+
 // Carries the hand-off out: the record writes first (each record read afresh and written at
 // once), then the caller's boxes. A record that is not there, or boxes for a caller that takes
 // none, is an error: nothing of the hand-off is then claimed to have reached the caller.

@@ -5,6 +5,7 @@
 #include "ProgramState.h"
 #include "ScheduleTexts.h"
 #include "ShippingTexts.h"
+#include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
@@ -84,10 +85,10 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The cells' editors: the masks, and Enter in the mix-code cell taken as the mix lookup (the
 // cell itself keeps the stored code: a code typed without Enter is dropped on leaving).
-class ScheduleDelegate : public QStyledItemDelegate {
+class ScheduleDelegate : public GridEditorDelegate {
 public:
     ScheduleDelegate(std::function<void(const QString&)> mixEnter, QObject* parent)
-        : QStyledItemDelegate(parent), mixEnter_(std::move(mixEnter))
+        : GridEditorDelegate(parent), mixEnter_(std::move(mixEnter))
     {
     }
 
@@ -113,7 +114,7 @@ protected:
             mixEnter_(typed);
             return true;
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return GridEditorDelegate::eventFilter(object, event);
     }
 
 private:
@@ -152,7 +153,7 @@ ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Worksp
         } else if (index.column() == C::DeletionMark && restoreMode_) {
             errors_.runStep(QStringLiteral("restore mark"), [&] {
                 schedule_.toggleDeleted(model_->recnoAt(index.row()));
-                reload();
+                reloadOwn();
                 screen_.totals();
             });
         }
@@ -288,6 +289,32 @@ QString ScheduleGrid::cellText(int column) const
 }
 
 void ScheduleGrid::reload()
+{
+    if (!model_)
+        return;
+    // The current order as the grid shows it, by its number: another workstation's order move
+    // puts another order into its record, and the current order follows its number there.
+    const int shown = model_->rowOf(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
+    const std::optional<double> code =
+        shown >= 0 ? std::optional<double>(model_->record(shown).number("CODE")) : std::nullopt;
+    model_->refresh();
+    if (code) {
+        const int now = model_->rowOf(static_cast<std::uint32_t>(state_.recpos));
+        if (now < 0 || model_->record(now).number("CODE") != *code) {
+            for (int r = 0; r < model_->rowCount(); ++r) {
+                if (model_->record(r).number("CODE") == *code) {
+                    state_.recpos = static_cast<int>(model_->recnoAt(r));
+                    state_.grid3_rec = state_.recpos;
+                    workspace_.area(tables::area::CHUL_YEJUNG).goTo(model_->recnoAt(r));
+                    break;
+                }
+            }
+        }
+    }
+    showRecpos();
+}
+
+void ScheduleGrid::reloadOwn()
 {
     if (!model_)
         return;
@@ -440,7 +467,7 @@ void ScheduleGrid::setRestoreMode(bool on)
 void ScheduleGrid::moveDown()
 {
     schedule_.moveToBottom(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
-    reload();
+    reloadOwn();
     showRecpos(C::No);
     view_->setFocus(Qt::OtherFocusReason);
 }
@@ -448,7 +475,7 @@ void ScheduleGrid::moveDown()
 void ScheduleGrid::moveUp()
 {
     schedule_.moveToTop(static_cast<std::uint32_t>(std::max(state_.recpos, 0)));
-    reload();
+    reloadOwn();
     showRecpos(C::No);
     view_->setFocus(Qt::OtherFocusReason);
 }
@@ -456,7 +483,7 @@ void ScheduleGrid::moveUp()
 void ScheduleGrid::pushCompleted()
 {
     schedule_.pushCompleted();
-    reload();
+    reloadOwn();
     showRecpos(C::No);
     view_->setFocus(Qt::OtherFocusReason);
 }

@@ -70,7 +70,8 @@ public:
     // The "No" and "잔량" headers: the whole schedule in order-number order from the first row.
     void grid3_ini();
 
-    // Re-reads the orders; the current row follows recpos.
+    // Re-reads the orders after another workstation or screen may have changed them: the
+    // current order stays current, also when a move put it into another record.
     void reload();
     // Makes the row of recpos current, in the column given or the current one.
     void showRecpos(int column = -1);
@@ -88,6 +89,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Re-reads the orders after this grid changed them; the current row follows recpos.
+    void reloadOwn();
     void currentChanged(const QModelIndex& current, const QModelIndex& previous);
     void blankCell(int column);
     bool frozen();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -542,6 +543,124 @@ TEST_F(MasterFormTest, AFormWhoseTableIsNotOpenGoesToTheErrorHandler)
     EXPECT_TRUE(errorBoxes().front().contains("GOL"));
     EXPECT_TRUE(caller.isEnabled());
     EXPECT_EQ(state.ed_name, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Korean text reaches a box through the input method.
+void typeIn(QLineEdit* box, const QString& text)
+{
+    if (text.front().unicode() < 0x80) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(box, &event);
+}
+
+struct SearchCase {
+    MasterKind kind;
+    int key; // F3 or F4
+    const char* typed;
+    const char* found; // the code of the row found
+};
+
+const SearchCase searchCases[] = {
+    {MasterKind::Customers, Qt::Key_F3, "2000", "200001"},
+    {MasterKind::Customers, Qt::Key_F4, "한빛", "100002"},
+    {MasterKind::Sites, Qt::Key_F3, "0003", "0003"},
+    {MasterKind::Sites, Qt::Key_F4, "시립", "0004"},
+    {MasterKind::Trucks, Qt::Key_F3, "35", "1035"},
+    {MasterKind::Trucks, Qt::Key_F4, "최", "2040"},
+    {MasterKind::MixDesigns, Qt::Key_F3, "127", "1-270"},
+    {MasterKind::MixDesigns, Qt::Key_F4, "19", "2-210"},
+};
+
+class MasterSearchChain : public MasterFormTest {
+protected:
+    MasterSearchChain()
+    {
+        // Mix names as picks have stored them, for the search by name.
+        tables::WorkArea& designs = area(area::IM_BAEHAP);
+        for (std::uint32_t r = 1; r <= designs.table().refreshCount(); ++r) {
+            dbf::Record rec = designs.table().read(r);
+            rec.setText("TYPE", rec.text("BGMAX") + "-" + rec.text("BHCGD") + "-" + rec.text("BSLMP"));
+            designs.write(rec);
+        }
+    }
+    std::string codeOf(MasterForm* form)
+    {
+        return field(form->traits().table->area, form->currentRecno(), form->traits().codeField.toStdString());
+    }
+};
+
+// Tab out of a search box lands where Enter does: in the grid, on the row found, whichever box
+// the form has next in its tab chain.
+TEST_F(MasterSearchChain, TabOutOfASearchBoxLandsWhereEnterDoes)
+{
+    for (const SearchCase& c : searchCases) {
+        for (const int end : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+            SCOPED_TRACE(traitsOf(c.kind).formName.toStdString() + " " + c.typed +
+                         (end == Qt::Key_Tab ? " Tab" : " Enter"));
+            MasterForm* form = pick(c.kind, {});
+            ASSERT_NE(form, nullptr);
+            key(form, c.key);
+            auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(box, nullptr);
+            typeIn(box, QString::fromUtf8(c.typed));
+            key(form, end);
+            settle();
+            EXPECT_EQ(QApplication::focusWidget(), form->grid());
+            EXPECT_EQ(codeOf(form), c.found);
+            form->exitButton()->click();
+            settle();
+        }
+    }
+    EXPECT_TRUE(errorBoxes().empty());
+}
+
+// The reported case: the mix design form opened from an order's mix name, F3, 127, Tab, Enter.
+TEST_F(MasterSearchChain, TabThenEnterPicksTheDesignTyped)
+{
+    state.recpos = 1;
+    MasterForm* form = pick(MasterKind::MixDesigns, {});
+    key(form, Qt::Key_F3);
+    QTest::keyClicks(QApplication::focusWidget(), "127");
+    key(form, Qt::Key_Tab);
+    settle();
+    key(form, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(field(area::CHUL_YEJUNG, 1, "BCODE"), "1-270");
+}
+
+// A box the operator only passed through does not search when it loses the focus.
+TEST_F(MasterSearchChain, AnUntouchedSearchBoxDoesNotSearch)
+{
+    for (const SearchCase& c : searchCases) {
+        SCOPED_TRACE(traitsOf(c.kind).formName.toStdString() + (c.key == Qt::Key_F3 ? " F3" : " F4"));
+        MasterForm* form = pick(c.kind, {});
+        ASSERT_NE(form, nullptr);
+        key(form, Qt::Key_Down);
+        key(form, Qt::Key_Down);
+        const std::uint32_t chosen = form->currentRecno();
+        ASSERT_NE(chosen, 0u);
+        key(form, c.key);
+        QLineEdit* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        // On to the other box and back to the grid, without typing.
+        for (QLineEdit* other : form->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != box)
+                other->setFocus(Qt::TabFocusReason);
+        settle();
+        form->grid()->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(form->currentRecno(), chosen);
+        form->exitButton()->click();
+        settle();
+    }
 }
 
 } // namespace

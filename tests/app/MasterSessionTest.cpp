@@ -63,7 +63,7 @@ TEST_F(MasterSessionTest, MarkerFilesAndTheClosingCleanUpByRunMode)
             const std::uint32_t kept = 1;
             session.close();
             EXPECT_EQ(deleted(t.table->area, blank), office && c.deletesBlankCodes);
-            EXPECT_EQ(deleted(t.table->area, named), office && c.deletesBlankCodes);
+            EXPECT_FALSE(deleted(t.table->area, named)); // not appended by this form
             EXPECT_FALSE(deleted(t.table->area, kept));
             if (*c.marker) {
                 EXPECT_EQ(std::filesystem::exists(marker), !office);

@@ -103,6 +103,36 @@ TEST_F(WorkAreaModelTest, ReloadKeepsTheCurrentRowWhenAnotherWorkstationWrites)
     EXPECT_EQ(m->data(current).toString(), "바뀐 이름");
 }
 
+// The refresh keeps a row the view is using when another workstation deletes its record, in its
+// place among the others; a row not in use goes, and so does the kept one at the next reload.
+TEST_F(WorkAreaModelTest, RefreshKeepsARowInUseWhoseRecordAnotherWorkstationDeleted)
+{
+    auto m = model();
+    const std::uint32_t used = m->recnoAt(2);
+    const std::uint32_t unused = m->recnoAt(4);
+    const std::uint32_t after = m->recnoAt(3);
+    QPersistentModelIndex current = m->index(2, 1);
+    {
+        tables::Workspace other(dir.path());
+        tables::WorkArea& theirs = other.open(tables::catalog::GER);
+        theirs.setDeleted(used, true);
+        theirs.setDeleted(unused, true);
+        theirs.setDeleted(m->recnoAt(0), true);
+    }
+    m->refresh();
+    ASSERT_EQ(m->rowCount(), 4); // six less three deleted, and the one in use
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(m->recnoAt(current.row()), used);
+    EXPECT_EQ(current.row(), 1);
+    EXPECT_EQ(m->recnoAt(2), after);
+    EXPECT_TRUE(m->record(current.row()).deleted());
+    EXPECT_EQ(m->rowOf(unused), -1);
+
+    m->reload();
+    EXPECT_EQ(m->rowOf(used), -1);
+    EXPECT_FALSE(current.isValid());
+}
+
 TEST_F(WorkAreaModelTest, ARecordRangeShowsFixedRows)
 {
     tables::WorkArea& queue = ws.open(tables::catalog::CH_IP1);

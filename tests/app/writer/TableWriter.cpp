@@ -4,6 +4,10 @@
 //   table_writer FILE append FIELD=VALUE ...       append a record
 //   table_writer FILE set RECNO FIELD=VALUE ...    change fields of a record
 //   table_writer FILE delete RECNO                 mark a record deleted
+//   table_writer FILE move FROM TO                 move record FROM to position TO as the
+//                                                  schedule's order moves do: the records
+//                                                  between shift by one, carrying their
+//                                                  deletion marks; the moved one is unmarked
 //
 // Values are UTF-8; a numeric field takes the value as a number.
 
@@ -35,7 +39,7 @@ void assign(dbf::Record& record, const std::string& pair)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: table_writer FILE append|set|delete ...\n", stderr);
+        std::fputs("usage: table_writer FILE append|set|delete|move ...\n", stderr);
         return 2;
     }
     try {
@@ -51,6 +55,19 @@ int main(int argc, char** argv)
             for (int i = 4; i < argc; ++i)
                 assign(record, argv[i]);
             table.write(record);
+        } else if (op == "move" && argc == 5) {
+            const auto from = static_cast<std::uint32_t>(std::stoul(argv[3]));
+            const auto to = static_cast<std::uint32_t>(std::stoul(argv[4]));
+            dbf::Record taken = table.read(from);
+            const int step = to > from ? 1 : -1;
+            for (std::uint32_t at = from; at != to; at += step) {
+                dbf::Record next = table.read(at + step);
+                next.setRecno(at);
+                table.write(next);
+            }
+            taken.setRecno(to);
+            taken.setDeleted(false);
+            table.write(taken);
         } else if (op == "delete" && argc == 4) {
             table.setDeleted(static_cast<std::uint32_t>(std::stoul(argv[3])), true);
         } else {

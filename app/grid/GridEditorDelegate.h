@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace mixyard {
+
+// The editors of a grid over a WorkAreaModel. The model re-reads its table every two seconds and
+// redraws what changed; an open editor keeps what the operator typed through all of that: it
+// takes the cell's value once, when it opens. When it closes, it writes only if the operator
+// changed its text, so that a value another workstation stored meanwhile is not put back to the
+// one the editor opened with.
+class GridEditorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    // False for an editor that holds what it opened with.
+    static bool edited(const QWidget* editor);
+};
+
+} // namespace mixyard
