@@ -222,7 +222,7 @@ void Table::copyFile(const std::filesystem::path& from, const std::filesystem::p
         throw Error(from.string(), "테이블 파일이 없습니다");
     File target = File::openOrCreate(to);
     if (!target.tryLock(openModeByte, 1, File::LockKind::Write))
-        throw Error(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
+        throw InUseError(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
     const auto memoFrom = sibling(from, ".DBT");
     if (std::filesystem::exists(memoFrom)) {
         File memo = File::openOrCreate(sibling(to, ".DBT"));
@@ -243,8 +243,8 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
 
     const bool exclusive = options.access == Access::Exclusive;
     if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
-        throw Error(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
-                                       : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
+        throw InUseError(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
+                                            : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
 
     s->header = readHeader(s->file, s->name);
     const TextCodec& codec = TextCodec::forLanguageDriver(s->header.languageDriver);
