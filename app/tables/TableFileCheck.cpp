@@ -170,8 +170,12 @@ std::vector<Finding> checkTableFile(const std::filesystem::path& file, const std
     try {
         shape = dbf::measure(file);
     } catch (const dbf::Error& e) {
+        // The finding names the file already.
+        std::string what = e.what();
+        if (what.rfind(e.file() + ": ", 0) == 0)
+            what.erase(0, e.file().size() + 2);
         out.push_back({std::filesystem::exists(file) ? FindingKind::UnreadableHeader : FindingKind::MissingTable, file, 0,
-                       e.what()});
+                       what});
         return out;
     }
     const std::uint32_t count = shape.header.recordCount;
