@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "Workspace.h"
 #include "dbf/Index.h"
+#include "dbf/IndexFile.h"
 
 #include <cstdio>
 #include <system_error>
@@ -118,6 +119,17 @@ std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::p
             const auto file = idx / (std::string(i.file) + ".NDX");
             std::filesystem::remove(file); // rebuilt on every opening
             a.table().attach(dbf::Index::ndx(file, i.expression));
+        }
+        // The tags the reload gave the file (J, K) are kept current with it, as its own index.
+        // An unreadable index file is left to the check and the repair.
+        if (std::filesystem::exists(a.table().productionIndexPath())) {
+            std::vector<dbf::IndexTag> tags;
+            try {
+                tags = dbf::readMdx(a.table().productionIndexPath());
+            } catch (const dbf::Error&) {
+            }
+            for (const auto& tag : tags)
+                a.table().attach(dbf::Index::tag(tag.name, tag.image.expression));
         }
         a.setOrder("");
         a.goTop();

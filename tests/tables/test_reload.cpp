@@ -92,6 +92,28 @@ TEST_F(ReloadTest, TheReloadedScheduleCarriesTheTagsJAndK)
     EXPECT_EQ((std::vector<std::uint32_t>{j[0].recno, j[1].recno, j[2].recno}), (std::vector<std::uint32_t>{2, 1, 3}));
 }
 
+// The shipping screen keeps J and K current with the schedule once the day is opened again.
+TEST_F(ReloadTest, TheTagsJAndKFollowTheScheduleAfterTheNextOpening)
+{
+    putDayCopy(files.schedule, catalog::scheduleFields(), [](dbf::Table& t) {
+        addOrder(t, 1, 30, 12, 2);
+        addOrder(t, 2, 20, 6, 1);
+    });
+    ASSERT_TRUE(runAll(reload()).empty());
+    {
+        tables::Workspace ws(dir.path());
+        for (auto& step : tables::dayOpeningSteps(ws, dir.path(), day1, files))
+            step.run();
+        auto& a = ws.area(tables::area::CHUL_YEJUNG);
+        dbf::Record r = a.table().read(2);
+        r.setNumber("JAN", 99);
+        a.write(r);
+        a.appendBlank();
+    }
+    dbf::Table schedule = dbf::Table::open(files.schedule);
+    EXPECT_TRUE(tables::checkIndexes(schedule, tables::productionTags(schedule)).empty());
+}
+
 struct BadCopy {
     const char* name;
     std::function<void(const fs::path& copy)> damage;
