@@ -26,7 +26,13 @@ namespace {
 using namespace folder;
 namespace fs = std::filesystem;
 
-constexpr int rounds = 120; // two kills each
+// Two kills a round. A sanitizer build starts each process many times slower; there the same
+// path runs fewer rounds, the count that proves it being the plain build's.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int rounds = 25;
+#else
+constexpr int rounds = 120;
+#endif
 constexpr int pollTimeoutMs = 30'000;
 
 // One ticket issuer: a child process fed with requests on stdin, reporting on stdout.
