@@ -157,6 +157,10 @@ ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Worksp
             });
         }
     });
+    // A table view selects a column on a header press, and with it makes the first row current;
+    // here a header only opens its form, the current order stays.
+    QObject::disconnect(view_->horizontalHeader(), &QHeaderView::sectionPressed, view_, nullptr);
+    QObject::disconnect(view_->horizontalHeader(), &QHeaderView::sectionEntered, view_, nullptr);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         errors_.runStep(QStringLiteral("Grid3 header"), [&] { headerClicked(column); });
     });

@@ -6,6 +6,7 @@
 #include "ErrorHandler.h"
 #include "MessageService.h"
 #include "ProgramState.h"
+#include "QtPrinting.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
@@ -48,13 +49,18 @@ protected:
         day.append(CHUL_YEJUNG, {{"CODE", 6.0}, {"REMK", std::string("오후 2시 타설")}});
     }
 
-    void open()
+    // The helpers that can fail return their failure: the test stops there (ASSERT_TRUE) instead
+    // of going on with a screen that is not there.
+    [[nodiscard]] ::testing::AssertionResult open()
     {
         window.show();
         window.load();
-        ASSERT_TRUE(messages.shown().empty()) << messages.last().text.toStdString();
+        if (!messages.shown().empty())
+            return ::testing::AssertionFailure() << "the opening showed " << messages.last().text.toStdString();
         grid = window.findChild<QTableView*>(QStringLiteral("Grid3"));
-        ASSERT_NE(grid, nullptr);
+        if (!grid || !model())
+            return ::testing::AssertionFailure() << "the screen shows no schedule";
+        return ::testing::AssertionSuccess();
     }
 
     // Twice: what the first round posts (a form opened once a cell is left) runs in the second.
@@ -88,19 +94,26 @@ protected:
         settle();
     }
     // Opens the current cell's editor, types `text` and ends with `end`.
-    void type(const QString& text, int end = Qt::Key_Return)
+    [[nodiscard]] ::testing::AssertionResult type(const QString& text, int end = Qt::Key_Return)
     {
         grid->edit(grid->currentIndex());
         settle();
-        QLineEdit* editor = nullptr;
-        for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        ASSERT_NE(editor, nullptr);
+        QLineEdit* editor = this->editor();
+        if (!editor)
+            return ::testing::AssertionFailure() << "no editor opened in column " << grid->currentIndex().column();
         editor->selectAll();
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, static_cast<Qt::Key>(end));
         settle();
+        return ::testing::AssertionSuccess();
+    }
+    // The cell editor now open; null when there is none.
+    QLineEdit* editor()
+    {
+        for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
     }
 
     dbf::Record order(int code)
@@ -115,13 +128,15 @@ protected:
 
     MasterForm* form() { return window.masterForms().current(); }
     // Picks the form's current row with Enter, as the operator does; without one, the first row.
-    void pickWithEnter()
+    [[nodiscard]] ::testing::AssertionResult pickWithEnter()
     {
-        ASSERT_NE(form(), nullptr);
+        if (!form())
+            return ::testing::AssertionFailure() << "no form is open to pick from";
         if (form()->currentRecno() == 0)
             form()->grid()->setCurrentIndex(form()->grid()->model()->index(0, 0));
         QTest::keyClick(form()->grid(), Qt::Key_Return);
         settle();
+        return ::testing::AssertionSuccess();
     }
     void closeForm()
     {
@@ -151,7 +166,7 @@ protected:
 
 TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
 {
-    open();
+    ASSERT_TRUE(open());
     go(5, Col::No);
     key(Qt::Key_Insert);
     EXPECT_EQ(model()->record(grid->currentIndex().row()).number("CODE"), 7) << "6 plus 1, the deleted 3 counted";
@@ -165,7 +180,7 @@ TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
     EXPECT_FALSE(window.isEnabled());
     EXPECT_EQ(state.recpos, static_cast<int>(order(7).recno()));
 
-    pickWithEnter();
+    ASSERT_TRUE(pickWithEnter());
     EXPECT_EQ(field(7, "SCODE"), "100001");
     EXPECT_EQ(field(7, "SAHO"), "대한건설(주)");
     EXPECT_TRUE(window.isEnabled());
@@ -175,7 +190,7 @@ TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
 
 TEST_F(ScheduleScreen, InsInOtherCellsAndADoubleClickBelowTheRowsAddOrdersToo)
 {
-    open();
+    ASSERT_TRUE(open());
     go(6, Col::Ordered);
     key(Qt::Key_Insert);
     closeForm();
@@ -196,7 +211,7 @@ TEST_F(ScheduleScreen, InsInOtherCellsAndADoubleClickBelowTheRowsAddOrdersToo)
 
 TEST_F(ScheduleScreen, DelInNoRefusesShippedOrdersAndAsksForTheOthers)
 {
-    open();
+    ASSERT_TRUE(open());
     const QString total = window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text();
     go(1, Col::No);
     key(Qt::Key_Delete);
@@ -226,7 +241,7 @@ TEST_F(ScheduleScreen, DelInNoRefusesShippedOrdersAndAsksForTheOthers)
 
 TEST_F(ScheduleScreen, ShippedOrdersKeepCustomerSiteAndMix)
 {
-    open();
+    ASSERT_TRUE(open());
     const std::string before = order(1).bytes();
     struct Case {
         const char* what;
@@ -263,7 +278,7 @@ TEST_F(ScheduleScreen, ShippedOrdersKeepCustomerSiteAndMix)
 
 TEST_F(ScheduleScreen, ShippedOrdersCodeCellsAreSkippedInTheKeysDirection)
 {
-    open();
+    ASSERT_TRUE(open());
     window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
     go(1, Col::No);
     key(Qt::Key_Right);
@@ -285,23 +300,23 @@ TEST_F(ScheduleScreen, TypedCodesAreLookedUpOnLeavingTheCell)
     day.append(IM_GER, {{"GCODE", std::string("312000")}, {"GERAE", std::string("삼일이")}});
     day.append(IM_GER, {{"GCODE", std::string("120007")}, {"GERAE", std::string("일이공칠")}});
     day.append(IM_GER, {{"GCODE", std::string("123456")}, {"GERAE", std::string("일이삼")}});
-    open();
+    ASSERT_TRUE(open());
     window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
 
     go(6, Col::CustomerCode);
-    type(QStringLiteral("12"));
+    ASSERT_TRUE(type(QStringLiteral("12")));
     EXPECT_EQ(field(6, "SCODE"), "120007");
     EXPECT_EQ(field(6, "SAHO"), "일이공칠");
     EXPECT_EQ(model()->index(rowOfCode(6), Col::CustomerCode).data().toString(), QStringLiteral("120007"));
 
     go(6, Col::SiteCode);
-    type(QStringLiteral("0003"), Qt::Key_Tab);
+    ASSERT_TRUE(type(QStringLiteral("0003"), Qt::Key_Tab));
     EXPECT_EQ(field(6, "HCODE"), "0003");
     EXPECT_EQ(field(6, "HYUN"), "남부순환도로 확장공사");
 
     // Nothing found: the form opens with the typed text, the cell keeps what it held.
     go(6, Col::CustomerCode);
-    type(QStringLiteral("99"));
+    ASSERT_TRUE(type(QStringLiteral("99")));
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->traits().kind, MasterKind::Customers);
     EXPECT_EQ(state.look_code, QStringLiteral("99"));
@@ -311,9 +326,9 @@ TEST_F(ScheduleScreen, TypedCodesAreLookedUpOnLeavingTheCell)
 
 TEST_F(ScheduleScreen, TheTwoWaysToAMixGiveTheTwoNames)
 {
-    open();
+    ASSERT_TRUE(open());
     go(6, Col::MixCode);
-    type(QStringLiteral("1-27"));
+    ASSERT_TRUE(type(QStringLiteral("1-27")));
     EXPECT_EQ(field(6, "BCODE"), "1-270");
     EXPECT_EQ(field(6, "BHAP"), "25-270-150");
     EXPECT_TRUE(field(6, "HONHWA").empty());
@@ -331,20 +346,20 @@ TEST_F(ScheduleScreen, TheTwoWaysToAMixGiveTheTwoNames)
     EXPECT_EQ(form()->traits().kind, MasterKind::MixDesigns);
     EXPECT_EQ(state.look_code, QStringLiteral("1-270"));
     ASSERT_EQ(form()->currentRecno(), design);
-    pickWithEnter();
+    ASSERT_TRUE(pickWithEnter());
     EXPECT_EQ(field(6, "BHAP"), "25-270-150고강도");
     EXPECT_FALSE(field(6, "HONHWA").empty());
     EXPECT_EQ(model()->index(rowOfCode(6), Col::MixName).data().toString(), QStringLiteral("25-270-150고강도"));
 
     // A code typed and left without Enter is dropped.
     go(6, Col::MixCode);
-    type(QStringLiteral("2-21"), Qt::Key_Tab);
+    ASSERT_TRUE(type(QStringLiteral("2-21"), Qt::Key_Tab));
     EXPECT_EQ(field(6, "BCODE"), "1-270");
     EXPECT_EQ(model()->index(rowOfCode(6), Col::MixCode).data().toString(), QStringLiteral("1-270"));
 
     // A code that matches nothing opens the form with it.
     go(6, Col::MixCode);
-    type(QStringLiteral("8-1"));
+    ASSERT_TRUE(type(QStringLiteral("8-1")));
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(state.look_code, QStringLiteral("8-1"));
 }
@@ -353,7 +368,7 @@ TEST_F(ScheduleScreen, EnterAndDoubleClickOpenTheFormsWithTheirLookCodes)
 {
     day.set(CHUL_YEJUNG, 6, {{"GNO", std::string("2")}, {"GOL", std::string("쇄석 19mm")}, {"SNO", std::string("3")},
                              {"SIMEN", std::string("고로슬래그 시멘트")}});
-    open();
+    ASSERT_TRUE(open());
     struct Case {
         const char* what;
         int column;
@@ -406,7 +421,7 @@ TEST_F(ScheduleScreen, EnterAndDoubleClickOpenTheFormsWithTheirLookCodes)
 
 TEST_F(ScheduleScreen, RestoreModeShowsDeletedOrdersUntilAFurtherDeletion)
 {
-    open();
+    ASSERT_TRUE(open());
     auto* check5 = window.findChild<QCheckBox*>(QStringLiteral("Check5"));
     check5->setChecked(true);
     EXPECT_EQ(window.statusText(), QStringLiteral("예정 복구 작업이 끝나면 예정복구를 다시눌러 주세요.(체크없어짐)"));
@@ -436,7 +451,7 @@ TEST_F(ScheduleScreen, RestoreModeShowsDeletedOrdersUntilAFurtherDeletion)
 
 TEST_F(ScheduleScreen, ScheduleWorkModeShowsTheCodeColumns)
 {
-    open();
+    ASSERT_TRUE(open());
     auto* check4 = window.findChild<QCheckBox*>(QStringLiteral("Check4"));
     const int nameWidth = grid->columnWidth(Col::Customer);
     go(5, Col::Ordered);
@@ -458,7 +473,7 @@ TEST_F(ScheduleScreen, ScheduleWorkModeShowsTheCodeColumns)
 
 TEST_F(ScheduleScreen, MoveButtonsRearrangeByPositionAndOrderNumberHeadersSortAgain)
 {
-    open();
+    ASSERT_TRUE(open());
     const auto codes = [&] {
         std::vector<int> out;
         for (int r = 0; r < model()->rowCount(); ++r)
@@ -496,7 +511,7 @@ TEST_F(ScheduleScreen, MoveButtonsRearrangeByPositionAndOrderNumberHeadersSortAg
 
 TEST_F(ScheduleScreen, HeadersAndTheTruckListCaptionOpenTheFormsForMaintenance)
 {
-    open();
+    ASSERT_TRUE(open());
     struct Case {
         int column;
         MasterKind kind;
@@ -528,9 +543,44 @@ TEST_F(ScheduleScreen, HeadersAndTheTruckListCaptionOpenTheFormsForMaintenance)
     EXPECT_EQ(state.form_chk.data(), &window);
 }
 
+// A click on a header as the mouse gives it: the press must not make the first order current.
+TEST_F(ScheduleScreen, AClickedHeaderOpensItsFormAndLeavesTheCurrentOrder)
+{
+    day.set(CHUL_YEJUNG, 6, {{"GOL", std::string("쇄석 19mm")}});
+    ASSERT_TRUE(open());
+    const std::string firstBefore = order(1).bytes();
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    };
+    for (const int column : {int(Col::Aggregate), int(Col::Site), int(Col::MixName)}) {
+        SCOPED_TRACE(column);
+        go(6, Col::Aggregate);
+        const int recpos = state.recpos;
+        clickHeader(column);
+        ASSERT_NE(form(), nullptr);
+        EXPECT_TRUE(state.isediting);
+        if (column == Col::Aggregate) {
+            EXPECT_EQ(state.look_code, QStringLiteral("쇄석 19mm")) << "the current order's cell, not the first's";
+        }
+        closeForm();
+        EXPECT_EQ(grid->currentIndex().row(), rowOfCode(6));
+        EXPECT_EQ(state.recpos, recpos);
+    }
+    EXPECT_EQ(order(1).bytes(), firstBefore) << "the first order was never made current";
+
+    // "No" switches to order-number order and goes to the first order.
+    go(6, Col::Ordered);
+    clickHeader(Col::No);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(form(), nullptr);
+}
+
 TEST_F(ScheduleScreen, CellsOnFocusEditsAndColours)
 {
-    open();
+    ASSERT_TRUE(open());
     const auto blank = [&](int code, const char* f) {
         const dbf::Record r = order(code);
         return r.view().isBlank(r.schema().require(f));
@@ -547,11 +597,11 @@ TEST_F(ScheduleScreen, CellsOnFocusEditsAndColours)
               QColor(144, 152, 160));
 
     go(6, Col::Ordered);
-    type(QStringLiteral("7.5"));
+    ASSERT_TRUE(type(QStringLiteral("7.5")));
     EXPECT_EQ(order(6).number("YE"), 7.5);
     EXPECT_EQ(order(6).number("JAN"), 7.5);
     go(6, Col::Interval);
-    type(QStringLiteral("5"));
+    ASSERT_TRUE(type(QStringLiteral("5")));
     EXPECT_EQ(field(6, "SPC_TIME"), "  5");
 }
 
