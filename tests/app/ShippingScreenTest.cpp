@@ -503,6 +503,32 @@ TEST_F(ShippingScreenRefresh, KeepsTheCurrentOrderAndAnEditInProgress)
     EXPECT_EQ(trucks->model()->index(0, 2).data().toString(), "3");
 }
 
+// Only the ticket file changes (the schedule stays as it is): the plant totals follow anyway.
+TEST_F(ShippingScreenRefresh, AChangeOfTheTicketsAloneMovesTheTicketTotals)
+{
+    ASSERT_TRUE(open("2"));
+    ASSERT_EQ(text("Text5"), "12.25");
+    ASSERT_EQ(text("Text16"), "4");
+    const QString scheduled = text("Text1");
+
+    ASSERT_TRUE(write(day.files.tickets, {"append", "CONO=13", "BNO=1", "LUBE=6", "CNO=1021"}));
+    window.refreshShared();
+    EXPECT_EQ(text("Text5"), "18.25");
+    EXPECT_EQ(text("Text16"), "5");
+
+    // Ticket 1 (plant 1, 6 m3) deleted: neither shipped nor a trip any more.
+    ASSERT_TRUE(write(day.files.tickets, {"set", "1", "CHEK=1"}));
+    window.refreshShared();
+    EXPECT_EQ(text("Text5"), "12.25");
+    EXPECT_EQ(text("Text16"), "4");
+    // Ticket 2 (plant 2, 5.5 m3) returned: still a trip, no longer shipped.
+    ASSERT_TRUE(write(day.files.tickets, {"set", "2", "CHEK=5"}));
+    window.refreshShared();
+    EXPECT_EQ(text("Text30"), "7.00");
+    EXPECT_EQ(text("Text31"), "5");
+    EXPECT_EQ(text("Text1"), scheduled);
+}
+
 TEST_F(ShippingScreenRefresh, RunsEveryTwoSeconds)
 {
     ASSERT_TRUE(open("2"));
