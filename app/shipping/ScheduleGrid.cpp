@@ -82,12 +82,20 @@ QString patternOf(int column)
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// The cells' editors: the masks, and Enter in the mix-code cell taken as the mix lookup (the
-// cell itself keeps the stored code: a code typed without Enter is dropped on leaving).
+// Enter in these cells searches with what was typed instead of storing it.
+bool searchesOnEnter(int column)
+{
+    return column == C::MixCode || column == C::Aggregate || column == C::Cement;
+}
+
+// The cells' editors: the masks, and Enter in the mix-code, aggregate and cement cells taken as
+// a search for the typed text (the cell itself keeps the stored value: a mix code typed without
+// Enter is dropped on leaving; an aggregate or cement name typed and left is stored).
 class ScheduleDelegate : public QStyledItemDelegate {
 public:
-    ScheduleDelegate(std::function<void(const QString&)> mixEnter, QObject* parent)
-        : QStyledItemDelegate(parent), mixEnter_(std::move(mixEnter))
+    using TypedEnter = std::function<void(int column, const QString& typed)>;
+    ScheduleDelegate(TypedEnter typedEnter, QObject* parent)
+        : QStyledItemDelegate(parent), typedEnter_(std::move(typedEnter))
     {
     }
 
@@ -106,18 +114,20 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* line = qobject_cast<QLineEdit*>(object);
-        if (line && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event)->key()) &&
-            line->property("scheduleColumn").toInt() == C::MixCode) {
-            const QString typed = line->text();
-            emit closeEditor(line, QAbstractItemDelegate::NoHint);
-            mixEnter_(typed);
-            return true;
+        if (line && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event)->key())) {
+            const int column = line->property("scheduleColumn").toInt();
+            if (searchesOnEnter(column)) {
+                const QString typed = line->text();
+                emit closeEditor(line, QAbstractItemDelegate::NoHint);
+                typedEnter_(column, typed);
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
-    std::function<void(const QString&)> mixEnter_;
+    TypedEnter typedEnter_;
 };
 
 std::optional<double> numberOf(const QVariant& value)
@@ -138,7 +148,11 @@ ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Worksp
       forms_(forms), screen_(std::move(screen)), schedule_(workspace, state)
 {
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    view_->setItemDelegate(new ScheduleDelegate([this](const QString& typed) { mixCodeEntered(typed); }, view_));
+    view_->setItemDelegate(new ScheduleDelegate(
+        [this](int column, const QString& typed) {
+            errors_.runStep(QStringLiteral("Grid3 typed Enter"), [&] { enterPressed(column, typed); });
+        },
+        view_));
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -489,6 +503,11 @@ void ScheduleGrid::blankCell(int column)
 
 void ScheduleGrid::enterPressed(int column)
 {
+    enterPressed(column, cellText(column));
+}
+
+void ScheduleGrid::enterPressed(int column, const QString& cell)
+{
     const dbf::Record order = schedule_.order(currentRecno());
     switch (column) {
     case C::Customer:
@@ -511,11 +530,10 @@ void ScheduleGrid::enterPressed(int column)
     case C::Cement:
         if (ticketWorkUnderWay() || frozen())
             break;
-        openToPick(static_cast<int>(column == C::Aggregate ? MasterKind::Aggregates : MasterKind::Cements),
-                   cellText(column));
+        openToPick(static_cast<int>(column == C::Aggregate ? MasterKind::Aggregates : MasterKind::Cements), cell);
         break;
     case C::MixCode:
-        mixCodeEntered(cellText(C::MixCode));
+        mixCodeEntered(cell);
         break;
     case C::MixName:
         if (ticketWorkUnderWay() || frozen())

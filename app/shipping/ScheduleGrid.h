@@ -79,6 +79,8 @@ public:
 
     // What the cells do, as the view's events call them (public for the screen's tests).
     void enterPressed(int column);
+    // Enter in a cell's editor: `cell` is the text typed there instead of the stored one.
+    void enterPressed(int column, const QString& cell);
     void doubleClicked(const QModelIndex& index);
     void headerClicked(int column);
     void rightClicked(const QModelIndex& index);

@@ -16,6 +16,7 @@
 #include "shipping/ShippingWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -541,6 +542,51 @@ TEST_F(ScheduleScreen, HeadersAndTheTruckListCaptionOpenTheFormsForMaintenance)
     EXPECT_EQ(state.head, 10);
     EXPECT_FALSE(state.isediting);
     EXPECT_EQ(state.form_chk.data(), &window);
+}
+
+// Typed into the aggregate or cement cell and Enter: the form searches what was typed, as the
+// mix code does; the order keeps its own name until a pick.
+TEST_F(ScheduleScreen, ATypedAggregateOrCementOpensItsFormOnTheTypedText)
+{
+    day.set(CHUL_YEJUNG, 6, {{"GNO", std::string("3")}, {"GOL", std::string("강자갈")}, {"SNO", std::string("1")},
+                             {"SIMEN", std::string("보통 포틀랜드")}});
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto typeAndEnter = [&](int column, const char* text) -> ::testing::AssertionResult {
+        go(6, column);
+        grid->setFocus();
+        QTest::keyClicks(grid, QString::fromUtf8(text));
+        settle();
+        if (!editor())
+            return ::testing::AssertionFailure() << "typing opened no editor";
+        QTest::keyClick(editor(), Qt::Key_Return);
+        settle();
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(typeAndEnter(Col::Aggregate, "1"));
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Aggregates);
+    EXPECT_EQ(state.look_code, QStringLiteral("1"));
+    EXPECT_EQ(form()->currentRecno(), 1u) << "the form stands on 쇄석 25mm";
+    EXPECT_EQ(field(6, "GOL"), "강자갈") << "the typed text is a search, not a name";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(form(), nullptr) << "Esc closes the form";
+    EXPECT_EQ(field(6, "GOL"), "강자갈");
+    EXPECT_EQ(field(6, "GNO"), "3");
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::Aggregate).data().toString(), QStringLiteral("강자갈"));
+
+    ASSERT_TRUE(typeAndEnter(Col::Cement, "2"));
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Cements);
+    EXPECT_EQ(state.look_code, QStringLiteral("2"));
+    EXPECT_EQ(form()->currentRecno(), 2u);
+    ASSERT_TRUE(pickWithEnter());
+    EXPECT_EQ(field(6, "SNO"), "2");
+    EXPECT_EQ(field(6, "SIMEN"), "플라이애시 시멘트");
+    EXPECT_EQ(order(6).number("FLY"), 15);
 }
 
 // A click on a header as the mouse gives it: the press must not make the first order current.
