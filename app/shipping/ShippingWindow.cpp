@@ -223,7 +223,7 @@ void ShippingWindow::buildControls()
     // and its input button.
     for (int p = 1; p <= 2; ++p) {
         const int y = p == 1 ? 34 : 156;
-        label(u(p == 1 ? t::headingPlant1 : t::headingPlant2), 6, y, 50);
+        QLabel* heading = label(u(p == 1 ? t::headingPlant1 : t::headingPlant2), 6, y, 50);
         auto* mode = new QLabel(screen);
         mode->setObjectName(QStringLiteral("issueMode%1").arg(p));
         mode->setAlignment(Qt::AlignCenter);
@@ -260,6 +260,8 @@ void ShippingWindow::buildControls()
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         place(grid, 4, y + 24, 756, 90);
+        if (p == 2)
+            plant2Controls_ = {heading, mode, box, input, grid};
         grid->installEventFilter(this);
         queueViews_[static_cast<std::size_t>(p - 1)] = grid;
         connect(grid, &QTableView::clicked, this, [this, p](const QModelIndex& index) {
@@ -485,11 +487,10 @@ void ShippingWindow::prepareControls()
     // 4. The queues' colours.
     colourQueues();
 
-    // 5. Plant 2's queue and its input button only with two plants.
+    // 5. Plant 2's queue, with its heading, marker, link option and input button, only with two plants.
     const bool twoPlants = state_.settings.twoPlants();
-    queueView(2)->setVisible(twoPlants);
-    findChild<QPushButton*>(QStringLiteral("Command3"))->setVisible(twoPlants);
-    issueModes_[1]->setVisible(twoPlants);
+    for (QWidget* w : plant2Controls_)
+        w->setVisible(twoPlants);
 
     // 6. The serial ports are opened by the panel link.
 

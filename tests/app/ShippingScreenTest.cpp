@@ -85,6 +85,13 @@ protected:
                 return true;
         return false;
     }
+    QLabel* labelWith(const QString& text)
+    {
+        for (QLabel* l : window.findChildren<QLabel*>())
+            if (l->text() == text)
+                return l;
+        throw std::runtime_error("the shipping screen has no label " + text.toStdString());
+    }
 
     QColor base(const char* grid) { return find<QTableView>(grid)->palette().color(QPalette::Base); }
 
@@ -217,6 +224,10 @@ TEST_P(ShippingScreenPlants, PlantTwosQueueAndButtonOnlyWithTwoPlantsItsTotalsAl
     EXPECT_EQ(find("Grid5")->isHidden(), !two);
     EXPECT_EQ(find("Command3")->isHidden(), !two);
     EXPECT_EQ(find("issueMode2")->isHidden(), !two);
+    EXPECT_EQ(find("Optiongroup2")->isHidden(), !two);
+    EXPECT_EQ(labelWith(QString::fromUtf8("2 호기"))->isHidden(), !two);
+    EXPECT_FALSE(labelWith(QString::fromUtf8("1 호기"))->isHidden());
+    EXPECT_FALSE(find("Optiongroup1")->isHidden());
     EXPECT_FALSE(find("Grid1")->isHidden());
     EXPECT_FALSE(find("Command2")->isHidden());
     EXPECT_EQ(text("Text30"), "12.50");
