@@ -12,14 +12,17 @@
 #include "tables/Workspace.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -289,6 +292,16 @@ void ScheduleGrid::applyColumnWidths()
         view_->setColumnWidth(C::Customer, customerWidthInWork);
         view_->setColumnWidth(C::Site, siteWidthInWork);
     }
+    // Every column fits beside a vertical scroll bar, so that the last one ("차량현황") is never
+    // cut: the customer and site names give up what is missing.
+    const int room = view_->contentsRect().width() - view_->verticalScrollBar()->sizeHint().width();
+    int used = 0;
+    for (int c = 0; c < C::ColumnCount; ++c)
+        used += view_->isColumnHidden(c) ? 0 : view_->columnWidth(c);
+    if (const int excess = used - room; excess > 0) {
+        view_->setColumnWidth(C::Customer, view_->columnWidth(C::Customer) - excess / 2);
+        view_->setColumnWidth(C::Site, view_->columnWidth(C::Site) - (excess - excess / 2));
+    }
 }
 
 std::uint32_t ScheduleGrid::currentRecno() const
@@ -443,7 +456,7 @@ void ScheduleGrid::setRestoreMode(bool on)
     restoreMode_ = on;
     screen_.setStatus(u(on ? st::restoreStarted : st::restoreEnded));
     workspace_.setShowDeleted(on);
-    view_->setColumnHidden(C::DeletionMark, !on);
+    applyColumnWidths();
     if (!model_)
         return;
     model_->reload();
@@ -665,6 +678,20 @@ void ScheduleGrid::rightClicked(const QModelIndex& index)
                               model_->index(index.row(), column).data().toString());
 }
 
+QString ScheduleGrid::toolTip(const QModelIndex& index) const
+{
+    if (!model_ || !index.isValid())
+        return {};
+    const QString hint = index.data(Qt::ToolTipRole).toString();
+    // The narrow name columns cut long names: the tooltip shows them whole.
+    if (index.column() != C::Aggregate && index.column() != C::Cement && index.column() != C::MixName)
+        return hint;
+    const QString name = index.data().toString().trimmed();
+    if (name.isEmpty() || hint.isEmpty())
+        return name.isEmpty() ? hint : name;
+    return name + QLatin1Char('\n') + hint;
+}
+
 bool ScheduleGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_ && event->type() == QEvent::KeyPress && model_) {
@@ -697,6 +724,15 @@ bool ScheduleGrid::eventFilter(QObject* watched, QEvent* event)
         return handled;
     }
     if (watched == view_->viewport() && model_) {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = view_->indexAt(help->pos());
+            if (const QString tip = toolTip(index); !tip.isEmpty())
+                QToolTip::showText(help->globalPos(), tip, view_->viewport(), view_->visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             if (!view_->indexAt(at).isValid()) {

@@ -85,6 +85,8 @@ public:
     void headerClicked(int column);
     void rightClicked(const QModelIndex& index);
     void mixCodeEntered(const QString& typed);
+    // The tooltip of a cell: the column's hint, and in the narrow name columns the whole name.
+    QString toolTip(const QModelIndex& index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -25,6 +25,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QScrollBar>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -587,6 +590,60 @@ TEST_F(ScheduleScreen, ATypedAggregateOrCementOpensItsFormOnTheTypedText)
     EXPECT_EQ(field(6, "SNO"), "2");
     EXPECT_EQ(field(6, "SIMEN"), "플라이애시 시멘트");
     EXPECT_EQ(order(6).number("FLY"), 15);
+}
+
+TEST_F(ScheduleScreen, TheNarrowNameColumnsShowTheWholeNameAsATooltip)
+{
+    day.set(CHUL_YEJUNG, 6, {{"GOL", std::string("쇄석 25mm 세척사")}, {"SIMEN", std::string("고로슬래그 시멘트2종")},
+                             {"BHAP", std::string("25-240-150고강도")}});
+    ASSERT_TRUE(open());
+    const auto tipAt = [&](int code, int column) {
+        QToolTip::hideText();
+        const QPoint at = cellRect(code, column).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::text();
+    };
+    const struct {
+        int column;
+        const char* tip;
+    } cases[] = {
+        {Col::Aggregate, "쇄석 25mm 세척사\n우측 마우스를 클릭하면 골재관리 화면이 표시됩니다!!!"},
+        {Col::Cement, "고로슬래그 시멘트2종\n우측 마우스를 클릭하면 시멘트관리 화면이 표시됩니다!!!"},
+        {Col::MixName, "25-240-150고강도"},
+        {Col::MixCode, "우측 마우스를 클릭하면 배합관리 화면이 표시됩니다!!!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tipAt(6, c.column), QString::fromUtf8(c.tip)) << c.column;
+    // No name: the hint alone.
+    EXPECT_EQ(tipAt(5, Col::Aggregate), QString::fromUtf8("우측 마우스를 클릭하면 골재관리 화면이 표시됩니다!!!"));
+    QToolTip::hideText();
+}
+
+// Enough orders for a vertical scroll bar: in each mode every column, the last one included, lies
+// inside the grid.
+TEST_F(ScheduleScreen, TheLastColumnIsWhollyShownInEveryMode)
+{
+    for (int code = 7; code <= 40; ++code)
+        day.append(CHUL_YEJUNG, {{"CODE", double(code)}});
+    ASSERT_TRUE(open());
+    QHeaderView* header = grid->horizontalHeader();
+    const auto lastColumnFits = [&](const char* mode) {
+        SCOPED_TRACE(mode);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+        const int right = header->sectionViewportPosition(Col::Remark) + header->sectionSize(Col::Remark);
+        EXPECT_LE(right, grid->viewport()->width());
+        EXPECT_GE(header->sectionSize(Col::Remark), header->fontMetrics().horizontalAdvance(QString::fromUtf8("차량현황")));
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    };
+    lastColumnFits("normal");
+    window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
+    lastColumnFits("schedule work");
+    window.findChild<QCheckBox*>(QStringLiteral("Check5"))->setChecked(true);
+    lastColumnFits("schedule work and restore");
+    window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(false);
+    lastColumnFits("restore");
 }
 
 // A click on a header as the mouse gives it: the press must not make the first order current.
