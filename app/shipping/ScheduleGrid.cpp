@@ -5,6 +5,7 @@
 #include "ProgramState.h"
 #include "ScheduleTexts.h"
 #include "ShippingTexts.h"
+#include "grid/EditorLimit.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
@@ -58,7 +59,8 @@ constexpr int widths[] = {30, 60, 130, 44, 150, 62, 62, 50, 92, 62, 62, 62, 40, 
 constexpr int customerWidthInWork = 90;
 constexpr int siteWidthInWork = 110;
 
-// The input mask of an editable cell, as a pattern of what may be typed.
+// The input mask of a text cell, as a pattern of what may be typed (the number cells take what
+// their fields' limits allow).
 QString patternOf(int column)
 {
     switch (column) {
@@ -68,16 +70,10 @@ QString patternOf(int column)
         return QStringLiteral("\\s*\\d{0,4}\\s*");
     case C::MixCode:
         return QStringLiteral("\\s*\\d?(-\\d{0,3})?\\s*");
-    case C::Ordered:
-    case C::Shipped:
-        return QStringLiteral("\\s*\\d{0,4}(\\.\\d{0,2})?\\s*");
-    case C::Loads:
     case C::Interval:
         return QStringLiteral("\\s*\\d{0,3}\\s*");
     case C::LastTruck:
         return QStringLiteral("\\d{0,4}");
-    case C::TicketForm:
-        return QStringLiteral("\\d?");
     default:
         return {};
     }
@@ -97,8 +93,9 @@ bool searchesOnEnter(int column)
 class ScheduleDelegate : public QStyledItemDelegate {
 public:
     using TypedEnter = std::function<void(int column, const QString& typed)>;
-    ScheduleDelegate(TypedEnter typedEnter, QObject* parent)
-        : QStyledItemDelegate(parent), typedEnter_(std::move(typedEnter))
+    using Status = std::function<void(const QString&)>;
+    ScheduleDelegate(TypedEnter typedEnter, Status refused, QObject* parent)
+        : QStyledItemDelegate(parent), typedEnter_(std::move(typedEnter)), refused_(std::move(refused))
     {
     }
 
@@ -109,8 +106,24 @@ public:
             line->setProperty("scheduleColumn", index.column());
             if (const QString pattern = patternOf(index.column()); !pattern.isEmpty())
                 line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+            if (const auto limit = limitOf(index))
+                limit->apply(*line, refused_);
         }
         return editor;
+    }
+
+    // What does not fit its field is not stored: the status line says why, the cell keeps its value.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (const auto limit = limitOf(index)) {
+                if (const auto why = limit->refusal(line->text())) {
+                    refused_(*why);
+                    return;
+                }
+            }
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 protected:
@@ -130,7 +143,14 @@ protected:
     }
 
 private:
+    static std::optional<EditorLimit> limitOf(const QModelIndex& index)
+    {
+        const auto* model = qobject_cast<const WorkAreaModel*>(index.model());
+        return model ? EditorLimit::ofColumn(*model, index.column()) : std::nullopt;
+    }
+
     TypedEnter typedEnter_;
+    Status refused_;
 };
 
 std::optional<double> numberOf(const QVariant& value)
@@ -155,7 +175,7 @@ ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Worksp
         [this](int column, const QString& typed) {
             errors_.runStep(QStringLiteral("Grid3 typed Enter"), [&] { enterPressed(column, typed); });
         },
-        view_));
+        [this](const QString& why) { screen_.setStatus(why); }, view_));
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {

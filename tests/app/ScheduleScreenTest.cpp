@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -644,6 +645,84 @@ TEST_F(ScheduleScreen, TheLastColumnIsWhollyShownInEveryMode)
     lastColumnFits("schedule work and restore");
     window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(false);
     lastColumnFits("restore");
+}
+
+// Korean arrives one character at a time through the input method, as from a Korean keyboard.
+void typeKorean(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        QInputMethodEvent event;
+        event.setCommitString(QString(c));
+        QCoreApplication::sendEvent(box, &event);
+    }
+}
+
+// Every editor takes what its field can hold: no more text than the field's bytes (the editor
+// shows what will be stored), and a number that does not fit the column's format is refused with
+// a status text, the stored value untouched.
+TEST_F(ScheduleScreen, EditorsTakeWhatTheirFieldsHold)
+{
+    day.set(CHUL_YEJUNG, 6, {{"YE", 30.0}, {"NUGE", 4.0}, {"PRT", 1.0}});
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QString tooLong20 = QString::fromUtf8("이 칸에는 20바이트(한글 10자)까지만 들어갑니다.");
+    const QString tooLong40 = QString::fromUtf8("이 칸에는 40바이트(한글 20자)까지만 들어갑니다.");
+
+    struct TextCase {
+        int column;
+        const char* field;
+        const char* typed;
+        const char* stored;
+        const QString& status;
+    };
+    const TextCase texts[] = {
+        // 25 Korean characters into the 40-byte remark: the editor stops at 20.
+        {Col::Remark, "REMK", "가나다라마바사아자차카타파하거너더러머버서어저처커", "가나다라마바사아자차카타파하거너더러머버",
+         tooLong40},
+        {Col::Aggregate, "GOL", "쇄석 25mm 세척사 혼합", "쇄석 25mm 세척사 혼", tooLong20},
+    };
+    for (const TextCase& c : texts) {
+        SCOPED_TRACE(c.field);
+        go(6, c.column);
+        grid->edit(grid->currentIndex());
+        settle();
+        QLineEdit* box = editor();
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        box->del();
+        typeKorean(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.stored)) << "the editor holds what the field holds";
+        EXPECT_EQ(window.statusText(), c.status);
+        QTest::keyClick(box, Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(field(6, c.field), QString::fromUtf8(c.stored).trimmed().toStdString());
+    }
+
+    struct NumberCase {
+        int column;
+        const char* field;
+        const char* typed;
+        double stored;
+        const char* status; // "" when the number fits
+    };
+    const NumberCase numbers[] = {
+        {Col::Ordered, "YE", "12345", 30, "12345: 이 칸의 숫자 형식 9999.99 에 맞지 않아 저장하지 않았습니다."},
+        {Col::Ordered, "YE", "12.345", 30, "12.345: 이 칸의 숫자 형식 9999.99 에 맞지 않아 저장하지 않았습니다."},
+        {Col::Ordered, "YE", "1234.5", 1234.5, ""},
+        {Col::Ordered, "YE", "0012.50", 12.5, ""},
+        {Col::Loads, "NUGE", "1000", 4, "1000: 이 칸의 숫자 형식 999 에 맞지 않아 저장하지 않았습니다."},
+        {Col::Loads, "NUGE", "12", 12, ""},
+        {Col::TicketForm, "PRT", "10", 1, "10: 이 칸의 숫자 형식 9 에 맞지 않아 저장하지 않았습니다."},
+        {Col::TicketForm, "PRT", "0", 0, ""},
+    };
+    for (const NumberCase& c : numbers) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        window.setStatus(QString());
+        go(6, c.column);
+        ASSERT_TRUE(type(QString::fromUtf8(c.typed)));
+        EXPECT_DOUBLE_EQ(order(6).number(c.field), c.stored);
+        EXPECT_EQ(window.statusText(), QString::fromUtf8(c.status));
+    }
 }
 
 // A click on a header as the mouse gives it: the press must not make the first order current.
