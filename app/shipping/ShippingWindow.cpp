@@ -10,6 +10,8 @@
 #include "ShippingTexts.h"
 #include "StartupTexts.h"
 #include "TruckList.h"
+#include "dbf/TextCodec.h"
+#include "grid/EditorLimit.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
@@ -32,7 +34,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -85,11 +86,14 @@ std::vector<GridColumn> truckListColumns()
     return {{u(t::colTruckCode), "CNO", "9999"}, {u(t::colDriver), "NAME"}, {u(t::colTrips), "회전수", "999"}};
 }
 
-// A validator for a number box of the format "9.9", "99.9".
-QValidator* numberValidator(const SettingField& f, QObject* parent)
+// What a basic-settings box can take: its HOCHING field, a number in the box's format.
+EditorLimit settingLimit(const SettingField& f)
 {
-    const QString pattern = QStringLiteral("\\d{0,%1}(\\.\\d{0,%2})?").arg(f.integerDigits()).arg(f.decimals());
-    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+    for (const dbf::FieldDef& def : tables::catalog::HOCHING.fields) {
+        if (def.name == f.field)
+            return EditorLimit(def, dbf::TextCodec::cp949(), QString::fromLatin1(f.format));
+    }
+    throw ProgramError(std::string("HOCHING에 ") + f.field + " 필드가 없습니다", "settingLimit");
 }
 
 QTableView* makeGrid(QWidget* parent, const QString& name)
@@ -327,10 +331,9 @@ void ShippingWindow::buildControls()
         const Place& at = places[i];
         auto* box = new QLineEdit(screen);
         box->setObjectName(QLatin1String(f.control));
-        if (f.isNumber()) {
-            box->setValidator(numberValidator(f, box));
+        settingLimit(f).apply(*box, [this](const QString& why) { setStatus(why); });
+        if (f.isNumber())
             box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
         if (at.captionWidth > 0)
             label(u(f.caption), at.x, at.y, at.captionWidth, box);
         place(box, at.x + at.captionWidth + 2, at.y, at.width, 24);
@@ -678,8 +681,11 @@ void ShippingWindow::storeSetting(QLineEdit* box)
     if (!field || !box->isModified() || !workspace_.isOpen(tables::area::HOCHING))
         return;
     const QString typed = box->text();
-    errors_.runStep(QStringLiteral("store HOCHING.") + QString::fromUtf8(field->field),
-                    [&] { settings_.store(*field, typed); });
+    if (const auto why = settingLimit(*field).refusal(typed))
+        setStatus(*why); // not stored: the box shows the stored value again
+    else
+        errors_.runStep(QStringLiteral("store HOCHING.") + QString::fromUtf8(field->field),
+                        [&] { settings_.store(*field, typed); });
     // The box shows what the record now holds: the value stored, or the old one after a failure.
     errors_.runStep(QStringLiteral("read HOCHING.") + QString::fromUtf8(field->field),
                     [&] { box->setText(settings_.text(*field)); });

@@ -423,14 +423,40 @@ TEST_F(ShippingScreen, TypedSettingsReachTheHochingRecord)
     QTest::keyClick(shipper, Qt::Key_Return);
     EXPECT_EQ(settingsOnDisk().text("출하자"), "홍길동");
 
-    // The format 9.9 takes one digit before the point and one after it.
+    // The format 9.9 takes one digit before the point and one after it. A number that does not
+    // fit is refused whole with a status text (never shortened: 12.5 does not become 1.5), and
+    // the box shows the stored value again.
     auto* air = find<QLineEdit>("Text9");
-    air->setFocus();
-    air->selectAll();
-    QTest::keyClicks(air, QStringLiteral("7.25"));
-    QTest::keyClick(air, Qt::Key_Return);
+    const auto typeAir = [&](const char* typed) {
+        air->setFocus();
+        air->selectAll();
+        QTest::keyClicks(air, QString::fromLatin1(typed));
+        QTest::keyClick(air, Qt::Key_Return);
+    };
+    typeAir("7.2");
     EXPECT_DOUBLE_EQ(settingsOnDisk().number("air1"), 7.2);
     EXPECT_EQ(air->text(), "7.2");
+    for (const char* typed : {"12.5", "7.25", "45"}) {
+        SCOPED_TRACE(typed);
+        typeAir(typed);
+        EXPECT_DOUBLE_EQ(settingsOnDisk().number("air1"), 7.2);
+        EXPECT_EQ(air->text(), "7.2");
+        EXPECT_EQ(text("text8"), QString::fromLatin1(typed) +
+                                     QString::fromUtf8(": 이 칸의 숫자 형식 9.9 에 맞지 않아 저장하지 않았습니다."));
+    }
+
+    // A text box takes no more than its field's bytes: yum holds 10, so a fifth Korean
+    // syllable after "0.2 이하 " is refused with a status text.
+    auto* chloride = find<QLineEdit>("Text11");
+    chloride->setFocus();
+    chloride->selectAll();
+    chloride->del();
+    for (const QChar c : QString::fromUtf8("0.2 이하 권장"))
+        typeKorean(chloride, QString(c));
+    EXPECT_EQ(chloride->text(), QString::fromUtf8("0.2 이하 "));
+    EXPECT_EQ(text("text8"), QString::fromUtf8("이 칸에는 10바이트(한글 5자)까지만 들어갑니다."));
+    QTest::keyClick(chloride, Qt::Key_Return);
+    EXPECT_EQ(settingsOnDisk().text("yum"), "0.2 이하");
 
     // Leaving a batch volume puts the focus back on the schedule.
     auto* batch = find<QLineEdit>("Text7");
