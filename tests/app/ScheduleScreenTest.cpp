@@ -725,6 +725,38 @@ TEST_F(ScheduleScreen, EditorsTakeWhatTheirFieldsHold)
     }
 }
 
+// The master forms' editors have the same limit: a customer's name holds 40 bytes.
+TEST_F(ScheduleScreen, AMasterFormsEditorTakesWhatItsFieldHolds)
+{
+    ASSERT_TRUE(open());
+    grid->horizontalHeader()->sectionClicked(Col::Customer);
+    settle();
+    ASSERT_NE(form(), nullptr);
+    ASSERT_TRUE(state.isediting);
+    QTableView* names = form()->grid();
+    const QModelIndex first = names->model()->index(0, 1);
+    const auto* customerModel = qobject_cast<const WorkAreaModel*>(names->model());
+    ASSERT_NE(customerModel, nullptr);
+    const std::uint32_t recno = customerModel->recnoAt(0);
+    names->setCurrentIndex(first);
+    names->edit(first);
+    settle();
+    QLineEdit* box = nullptr;
+    for (auto* e : names->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            box = e;
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    box->del();
+    typeKorean(box, QString::fromUtf8("가나다라마바사아자차카타파하거너더러머버서어저처커"));
+    EXPECT_EQ(box->text(), QString::fromUtf8("가나다라마바사아자차카타파하거너더러머버"));
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    dbf::Table customers = dbf::Table::open(tables::catalog::GER.path(day.dir.path()));
+    EXPECT_EQ(customers.read(recno).text("GERAE"), "가나다라마바사아자차카타파하거너더러머버");
+    closeForm();
+}
+
 // A click on a header as the mouse gives it: the press must not make the first order current.
 TEST_F(ScheduleScreen, AClickedHeaderOpensItsFormAndLeavesTheCurrentOrder)
 {
