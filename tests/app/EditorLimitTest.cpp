@@ -24,7 +24,7 @@ TEST(EditorLimit, ANumberFitsTheDigitsOfItsFormatOrElseOfItsField)
     EXPECT_EQ(byField.format(), QStringLiteral("9.9"));
 
     const NumberCase format[] = {
-        {"1234.56", true}, {"12345", false}, {"1.234", false}, {"0012.50", true}, {"  7 ", true},
+        {"1234.56", true}, {"12345", false}, {"1.234", false}, {"00123.50", true}, {"  7 ", true},
         {"", true},        {"   ", true},    {".", false},     {"9999.990", true}, {"10000", false},
     };
     for (const NumberCase& c : format)
