@@ -93,7 +93,7 @@ EditorLimit settingLimit(const SettingField& f)
         if (def.name == f.field)
             return EditorLimit(def, dbf::TextCodec::cp949(), QString::fromLatin1(f.format));
     }
-    throw ProgramError(std::string("HOCHING에 ") + f.field + " 필드가 없습니다", "settingLimit");
+    throw ProgramError(t::noSuchSetting + std::string(f.field), "settingLimit");
 }
 
 QTableView* makeGrid(QWidget* parent, const QString& name)
@@ -730,7 +730,7 @@ WorkAreaModel* ShippingWindow::scheduleModel() const { return schedule_ ? schedu
 void ShippingWindow::setBoxText(const QString& objectName, const QString& text)
 {
     if (!setLineEditText(*this, objectName, text))
-        throw ProgramError("the shipping screen has no box " + objectName.toStdString(), "setBoxText");
+        throw ProgramError(t::noSuchBox + objectName.toStdString(), "setBoxText");
 }
 
 void ShippingWindow::recordPicked(int area, std::uint32_t recno)
