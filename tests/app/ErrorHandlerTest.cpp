@@ -238,9 +238,13 @@ protected:
         seen.buttons.sort();
         if (box->defaultButton())
             seen.defaultButton = box->defaultButton()->text();
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == click)
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == click) {
                 b->click();
+                return;
+            }
+        }
+        box->done(0); // no such button: the box still closes, the test fails on what it saw
     }
 
     GuardedApplication& app = testApplication();
