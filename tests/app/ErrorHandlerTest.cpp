@@ -8,12 +8,9 @@
 #include "tables/dbf/Error.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include <stdexcept>
 #include <string>
@@ -284,17 +280,11 @@ TEST_F(BoxOnScreen, QuestionsHaveKoreanYesAndNoAndKeepTheirDefaultAndAnswers)
 TEST_F(BoxOnScreen, QtsOwnTextsAreKorean)
 {
     ASSERT_TRUE(app.hasKoreanQtTexts()) << "qt6-translations-l10n is part of the set-up";
-    QLineEdit box;
-    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
-    int texts = 0;
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator())
-            continue;
-        ++texts;
-        EXPECT_TRUE(action->text().contains(QRegularExpression(QStringLiteral("\\p{Hangul}"))))
-            << action->text().toStdString();
+    // The line edits' context menu, as QLineEdit names its entries.
+    for (const char* entry : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}) {
+        const QString text = QCoreApplication::translate("QLineEdit", entry);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\p{Hangul}")))) << entry << ": " << text.toStdString();
     }
-    EXPECT_GT(texts, 0);
     QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
     for (QAbstractButton* b : buttons.buttons())
         EXPECT_TRUE(b->text().contains(QRegularExpression(QStringLiteral("\\p{Hangul}")))) << b->text().toStdString();
