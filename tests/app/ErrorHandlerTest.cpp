@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -285,9 +284,11 @@ TEST_F(BoxOnScreen, QtsOwnTextsAreKorean)
         const QString text = QCoreApplication::translate("QLineEdit", entry);
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\p{Hangul}")))) << entry << ": " << text.toStdString();
     }
-    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
-    for (QAbstractButton* b : buttons.buttons())
-        EXPECT_TRUE(b->text().contains(QRegularExpression(QStringLiteral("\\p{Hangul}")))) << b->text().toStdString();
+    // The standard buttons of Qt's dialogs, as the platform theme names them.
+    for (const char* button : {"OK", "Cancel", "Save", "&Yes", "&No", "Close"}) {
+        const QString text = QCoreApplication::translate("QPlatformTheme", button);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\p{Hangul}")))) << button << ": " << text.toStdString();
+    }
 }
 
 } // namespace
