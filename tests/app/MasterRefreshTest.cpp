@@ -219,9 +219,11 @@ TEST_F(MasterRefresh, TheCurrentRowStaysOnItsRecordAndCodeAllocationWritesOnlyTh
     EXPECT_EQ(field(area::IM_GER, mine, "GCODE"), "120000");
     std::vector<std::string> after = allBytes(area::IM_GER);
     ASSERT_EQ(after.size(), others.size());
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (i + 1 != mine)
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i + 1 != mine) {
             EXPECT_EQ(after[i], others[i]) << "record " << i + 1;
+        }
+    }
     EXPECT_TRUE(errorBoxes().empty());
 }
 
