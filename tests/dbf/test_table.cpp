@@ -223,16 +223,17 @@ TEST_F(TableTest, HeldRecordLockIsRetriedThenRefused)
     const auto p = create();
     Table t = Table::open(p, {.locks = {.attempts = 5, .pause = std::chrono::microseconds(100)}});
     addTicket(t, 1, "A", 1);
-    // Another holder keeps the header lock: appends give up after the retries.
+    // Another holder keeps the header lock: appends and writes give up after the retries.
     dbf::File other = dbf::File::open(p);
     ASSERT_TRUE(other.tryLock(1'000'000'000, 1, dbf::File::LockKind::Write));
     EXPECT_THROW(addTicket(t, 2, "B", 1), dbf::LockError);
-    ASSERT_TRUE(other.tryLock(1'000'000'001, 1, dbf::File::LockKind::Write)); // record 1
     dbf::Record r = t.read(1);
+    EXPECT_THROW(t.write(r), dbf::LockError);
+    other.unlock(1'000'000'000, 1);
+    ASSERT_TRUE(other.tryLock(1'000'000'001, 1, dbf::File::LockKind::Write)); // record 1 only
     EXPECT_THROW(t.write(r), dbf::LockError);
     other.unlock(1'000'000'001, 1);
     t.write(r);
-    other.unlock(1'000'000'000, 1);
     addTicket(t, 2, "B", 1);
     EXPECT_EQ(t.refreshCount(), 2u);
 }

@@ -170,6 +170,7 @@ void Index::rebuild(Table& table)
     bind(table.schema());
     auto& entries = image_.entries;
     entries.clear();
+    image_.tableStamp = 0;
     entries.reserve(table.refreshCount());
     table.scan([&](const RecordView& r) {
         entries.push_back(keyOf(r));
@@ -180,8 +181,10 @@ void Index::rebuild(Table& table)
                      [type](const IndexEntry& a, const IndexEntry& b) { return less(a, b, type); });
 }
 
-bool Index::adopt(IndexImage image, std::uint32_t recordCount)
+bool Index::adopt(IndexImage image, std::uint32_t recordCount, std::uint64_t tableStamp)
 {
+    if (tableStamp == 0 || image.tableStamp != tableStamp)
+        return false;
     // An NDX header has one flag for numeric and date keys: a date index reads back as numeric.
     const bool sameType = image.type == image_.type ||
                           (storage_ == Storage::Ndx && image_.type == KeyType::Date && image.type == KeyType::Numeric);
@@ -198,6 +201,7 @@ bool Index::adopt(IndexImage image, std::uint32_t recordCount)
             return false;
     }
     image_.entries = std::move(image.entries);
+    image_.tableStamp = tableStamp;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "IndexFileIo.h"
 
 #include "Error.h"
+#include "IndexFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -114,3 +115,29 @@ void replaceFile(const std::filesystem::path& target, const std::vector<std::uin
 }
 
 } // namespace dbf::detail
+
+namespace dbf {
+
+// replaceFile() names its temporary files "<target>.<digits>-<digits>.tmp".
+void removeTemporaryFiles(const std::filesystem::path& file)
+{
+    const std::string prefix = file.filename().string() + ".";
+    const std::string suffix = ".tmp";
+    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+            continue;
+        const std::string_view middle =
+            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const bool ours = middle.find_first_not_of("0123456789-") == std::string_view::npos &&
+                          middle.find('-') != std::string_view::npos;
+        if (ours) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
+} // namespace dbf

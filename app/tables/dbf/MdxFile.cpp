@@ -39,6 +39,7 @@
 //  245  u8   has a FOR expression (0: we write none)
 //  246  u8   the tag has keys
 //  248  u32  page of the first leaf;  252  u32  page of the last leaf
+//  504  u64  change stamp of the table the keys were taken from (our own; others leave it 0)
 //
 // B-tree nodes, one block each:
 //    0  u32  number of keys n
@@ -236,6 +237,7 @@ std::size_t writeTag(std::vector<std::uint8_t>& bytes, std::size_t headerPage, c
     h[246] = image.entries.empty() ? 0 : 1;
     putU32(h + 248, static_cast<std::uint32_t>(levelStart[0]));
     putU32(h + 252, static_cast<std::uint32_t>(levelStart[0] + (levels[0].size() - 1) * kPagesPerBlock));
+    putU64(h + tableStampAt, image.tableStamp);
 
     for (std::size_t l = 0; l < levels.size(); ++l) {
         for (std::size_t n = 0; n < levels[l].size(); ++n) {
@@ -406,6 +408,7 @@ private:
         tag.image.keyLength =
             static_cast<std::uint16_t>(shape.type == KeyType::Character ? shape.keyLength : 8);
         tag.image.unique = h[23] != 0 || (h[8] & 0x40) != 0;
+        tag.image.tableStamp = getU64(&h[tableStampAt]);
 
         leafDepth_ = -1;
         walk(shape, getU32(&h[0]), 0, tag.image.entries);

@@ -11,6 +11,7 @@
 //   20  ...  reserved (0)
 //   23  u8   unique flag (1 = unique)
 //   24  ...  key expression, NUL terminated (up to 100 characters)
+//  504  u64  change stamp of the table the keys were taken from (our own; others leave it 0)
 //
 // Blocks 1.. are B-tree nodes:
 //    0  u16  number of keys n (bytes 2-3 padding)
@@ -103,6 +104,7 @@ public:
 
         IndexImage image;
         image.unique = head[23] != 0;
+        image.tableStamp = getU64(head + tableStampAt);
         const auto* expr = reinterpret_cast<const char*>(head + kExpressionAt);
         const void* nul = std::memchr(expr, 0, kBlock - kExpressionAt);
         image.expression.assign(expr, nul ? static_cast<const char*>(nul) - expr : kBlock - kExpressionAt);
@@ -236,6 +238,7 @@ void writeNdx(const std::filesystem::path& file, const IndexImage& image)
     putU16(head + 18, static_cast<std::uint16_t>(group));
     head[23] = image.unique ? 1 : 0;
     std::memcpy(head + kExpressionAt, image.expression.data(), image.expression.size());
+    putU64(head + tableStampAt, image.tableStamp);
 
     for (std::size_t l = 0; l < levels.size(); ++l) {
         for (std::size_t n = 0; n < levels[l].size(); ++n) {
