@@ -381,20 +381,45 @@ TEST_F(TableIndexes, AKilledWriterNeverLeavesATrustedFileWithWrongKeys)
 }
 
 // Four writers and four readers at once: the readers rebuild and replace files too, but only
-// under the header lock, so every file carrying the final stamp holds the final keys.
+// under the header lock. So whenever this test holds the header lock meanwhile, as a fifth
+// workstation, every file carrying the table's stamp holds the table's keys; and at the end
+// every file carries the final stamp and the final keys.
 TEST_F(TableIndexes, FourWritersAndFourReadersLeaveEveryKeyOnItsRecord)
 {
     std::vector<std::pair<std::string, int>> rows;
     for (int i = 0; i < 50; ++i)
         rows.emplace_back(indexworker::names[i % 6] + std::to_string(i), i);
     const auto p = makeTable(rows);
-    std::vector<pid_t> workers;
+    std::vector<pid_t> running;
     for (int i = 0; i < 4; ++i) {
-        workers.push_back(spawnWorker({p.string(), "write", "150", std::to_string(100 + i)}));
-        workers.push_back(spawnWorker({p.string(), "read", "600"}));
+        running.push_back(spawnWorker({p.string(), "write", "150", std::to_string(100 + i)}));
+        running.push_back(spawnWorker({p.string(), "read", "600"}));
     }
-    for (pid_t pid : workers)
-        EXPECT_EQ(waitExit(pid), 0);
+    dbf::File header = dbf::File::open(p);
+    int checks = 0, wrong = 0;
+    while (!running.empty()) {
+        // Eight processes poll the same lock: ask often, or this one seldom gets a turn.
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            if (header.tryLock(headerLock, 1, dbf::File::LockKind::Write)) {
+                wrong += checkIndexFiles(p).wrong;
+                ++checks;
+                header.unlock(headerLock, 1);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            if (::waitpid(*it, &status, WNOHANG) == *it) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker " << *it;
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(wrong, 0) << "in " << checks << " checks while the workers ran";
 
     const FileCheck files = checkIndexFiles(p);
     EXPECT_EQ(files.current, 4);
