@@ -121,6 +121,7 @@ TEST_F(NdxLayout, HeaderAndLeafOfACharacterIndex)
     img.keyLength = 6;
     img.unique = true;
     img.entries = {{"A00001", 0, 3}, {"A00002", 0, 1}, {korean + "01", 0, 2}};
+    img.tableStamp = 0x1122334455667788;
     writeNdx(file, img);
 
     const Bytes b = readBytes(file);
@@ -135,6 +136,10 @@ TEST_F(NdxLayout, HeaderAndLeafOfACharacterIndex)
     EXPECT_GT(4 + (maxKeys + 1) * 16 + 4, kBlock);
     EXPECT_EQ(b[23], 1);       // unique
     EXPECT_EQ(text(b, 24, 5), std::string("CODE\0", 5));
+    // The table's change stamp at 504, far from what other programs read; the rest stays 0.
+    EXPECT_EQ(text(b, 504, 8), "\x88\x77\x66\x55\x44\x33\x22\x11");
+    EXPECT_EQ(text(b, 124, 380), std::string(380, '\0'));
+    EXPECT_EQ(readNdx(file).tableStamp, img.tableStamp);
 
     const std::size_t leaf = 512;
     EXPECT_EQ(u16(b, leaf), 3u);

@@ -262,6 +262,49 @@ TEST_F(TableIndexes, AnotherWorkstationsChangeIsSeenAtTheNextSync)
     EXPECT_EQ(a.index("SAHO")->entries().front().recno, 2u);
 }
 
+// Each change that may move a key gives the table a new stamp; a deletion mark moves none.
+// The stamp is all that changes in the reserved header bytes, which other readers ignore.
+TEST_F(TableIndexes, EveryChangeThatMayMoveAKeyMovesTheStamp)
+{
+    const auto p = makeTable({{"가나", 1}, {"다라", 2}});
+    const auto source = create("S.DBF", indexworker::fields);
+    {
+        Table s = Table::open(source);
+        add(s, "마바", 3);
+    }
+    struct Change {
+        const char* what;
+        std::function<void(Table&)> apply;
+        bool moves;
+    };
+    const Change changes[] = {
+        {"append", [](Table& t) { add(t, "사아", 4); }, true},
+        {"write", [](Table& t) { rename(t, 1, "자차"); }, true},
+        {"write of the same bytes", [](Table& t) { t.write(t.read(1)); }, true},
+        {"append from another table", [&](Table& t) {
+             Table s = Table::open(source);
+             t.appendFrom(s);
+         }, true},
+        {"delete", [](Table& t) { t.setDeleted(2, true); }, false},
+        {"recall", [](Table& t) { t.setDeleted(2, false); }, false},
+        {"pack", [](Table& t) { t.pack(); }, true},
+        {"zap", [](Table& t) { t.zap(); }, true},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string before = readAll(p).substr(0, 32);
+        {
+            Table t = Table::open(p, {.access = dbf::Access::Exclusive});
+            c.apply(t);
+        }
+        const std::string after = readAll(p).substr(0, 32);
+        EXPECT_EQ(after.substr(20, 8) != before.substr(20, 8), c.moves);
+        EXPECT_NE(after.substr(20, 8), std::string(8, '\0'));
+        EXPECT_EQ(after.substr(12, 8), std::string(8, '\0'));
+        EXPECT_EQ(after.substr(28, 4), before.substr(28, 4));
+    }
+}
+
 // --- the header lock ------------------------------------------------------------------------
 
 // While another holder keeps the header lock, a reader orders by the table itself for that call
