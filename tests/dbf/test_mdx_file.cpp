@@ -425,7 +425,7 @@ TEST_P(MdxDamage, IsReportedAsAnErrorNamingTheFile)
     Bytes b = original;
     GetParam().apply(b);
     writeBytes(file, b);
-    expectErrorNaming(file, [&] { readMdx(file); });
+    expectErrorNaming(file, [&] { readMdx(file); }, damagedText);
 }
 
 std::size_t header0(const Bytes& b) { return tagHeaderAt(b, 0); }
@@ -497,6 +497,7 @@ TEST(MdxDamageRandom, CorruptBytesGiveTagsOrAnErrorNeverACrash)
 struct BadTags {
     const char* name;
     std::function<void(std::vector<IndexTag>&)> spoil;
+    const char* says; // the cause, as the operator reads it
 };
 
 class MdxWrite : public ::testing::TestWithParam<BadTags> {
@@ -517,7 +518,7 @@ TEST_P(MdxWrite, RefusesBadTagsAndKeepsTheOldFile)
 
     auto tags = goodTags();
     GetParam().spoil(tags);
-    expectErrorNaming(file, [&] { writeMdx(file, "OLD.DBF", tags); });
+    expectErrorNaming(file, [&] { writeMdx(file, "OLD.DBF", tags); }, GetParam().says);
     EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"OLD.MDX"});
 }
@@ -525,20 +526,27 @@ TEST_P(MdxWrite, RefusesBadTagsAndKeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(
     Mdx, MdxWrite,
     ::testing::Values(
-        BadTags{"TagNameOfElevenCharacters", [](auto& t) { t[0].name = "ABCDEFGHIJK"; }},
-        BadTags{"TagWithoutName", [](auto& t) { t[1].name.clear(); }},
-        BadTags{"SameNameTwice", [](auto& t) { t[1].name = "t_code"; }},
+        BadTags{"TagNameOfElevenCharacters", [](auto& t) { t[0].name = "ABCDEFGHIJK"; },
+                "태그 이름 \"ABCDEFGHIJK\"은(는) 1자에서 10자까지여야 합니다"},
+        BadTags{"TagWithoutName", [](auto& t) { t[1].name.clear(); }, "1자에서 10자까지여야 합니다"},
+        BadTags{"SameNameTwice", [](auto& t) { t[1].name = "t_code"; }, "태그 이름 t_code이(가) 두 번 있습니다"},
         BadTags{"FortyEightTags",
                 [](auto& t) {
                     for (int i = 0; i < 46; ++i)
                         t.push_back(tag("X" + std::to_string(i), "CODE", KeyType::Numeric, 1));
-                }},
-        BadTags{"KeyLongerThanKeyLength", [](auto& t) { t[0].image.entries[4].text += ' '; }},
-        BadTags{"NotANumber", [](auto& t) { t[1].image.entries[2].number = std::nan(""); }},
-        BadTags{"NumberBeyondTheExponentByte", [](auto& t) { t[1].image.entries.back().number = 1e300; }},
-        BadTags{"RecordNumberZero", [](auto& t) { t[1].image.entries[0].recno = 0; }},
-        BadTags{"NumericKeyNotEightBytes", [](auto& t) { t[1].image.keyLength = 12; }},
-        BadTags{"ExpressionTooLong", [](auto& t) { t[0].image.expression = std::string(221, 'A'); }}),
+                },
+                "MDX 파일 하나에는 태그가 47개까지 들어갑니다 (48개)"},
+        BadTags{"KeyLongerThanKeyLength", [](auto& t) { t[0].image.entries[4].text += ' '; },
+                "태그 T_CODE: 항목 4의 키가 6바이트가 아니라 7바이트입니다"},
+        BadTags{"NotANumber", [](auto& t) { t[1].image.entries[2].number = std::nan(""); },
+                "태그 K: 항목 2의 숫자는 MDX에 담을 수 없습니다"},
+        BadTags{"NumberBeyondTheExponentByte", [](auto& t) { t[1].image.entries.back().number = 1e300; },
+                "태그 K: 항목 29의 숫자는 MDX에 담을 수 없습니다"},
+        BadTags{"RecordNumberZero", [](auto& t) { t[1].image.entries[0].recno = 0; }, "태그 K: 항목 0의 레코드 번호가 0입니다"},
+        BadTags{"NumericKeyNotEightBytes", [](auto& t) { t[1].image.keyLength = 12; },
+                "태그 K: 숫자·날짜 키는 8바이트로 주어야 합니다 (12바이트)"},
+        BadTags{"ExpressionTooLong", [](auto& t) { t[0].image.expression = std::string(221, 'A'); },
+                "태그 T_CODE: 키 식은 1자에서 220자까지여야 합니다"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

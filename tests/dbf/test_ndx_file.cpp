@@ -238,7 +238,7 @@ TEST_P(NdxDamage, IsReportedAsAnErrorNamingTheFile)
     Bytes b = original;
     GetParam().apply(b);
     writeBytes(file, b);
-    expectErrorNaming(file, [&] { readNdx(file); });
+    expectErrorNaming(file, [&] { readNdx(file); }, damagedText);
 }
 
 std::size_t rootAt(const Bytes& b) { return u32(b, 0) * kBlock; }
@@ -291,6 +291,7 @@ TEST(NdxDamageRandom, CorruptBytesGiveAnIndexOrAnErrorNeverACrash)
 struct BadImage {
     const char* name;
     std::function<void(IndexImage&)> spoil;
+    const char* says; // the cause, as the operator reads it
 };
 
 class NdxWrite : public ::testing::TestWithParam<BadImage> {
@@ -306,27 +307,32 @@ TEST_P(NdxWrite, RefusesABadImageAndKeepsTheOldFile)
 
     IndexImage bad = image(KeyType::Character, 50);
     GetParam().spoil(bad);
-    expectErrorNaming(file, [&] { writeNdx(file, bad); });
+    expectErrorNaming(file, [&] { writeNdx(file, bad); }, GetParam().says);
     EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"OLD.NDX"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ndx, NdxWrite,
-    ::testing::Values(BadImage{"KeyShorterThanKeyLength", [](IndexImage& i) { i.entries[7].text.pop_back(); }},
-                      BadImage{"RecordNumberZero", [](IndexImage& i) { i.entries[3].recno = 0; }},
+    ::testing::Values(BadImage{"KeyShorterThanKeyLength", [](IndexImage& i) { i.entries[7].text.pop_back(); },
+                               "항목 7의 키가 40바이트가 아니라 39바이트입니다"},
+                      BadImage{"RecordNumberZero", [](IndexImage& i) { i.entries[3].recno = 0; },
+                               "항목 3의 레코드 번호가 0입니다"},
                       BadImage{"KeyLengthOver100",
                                [](IndexImage& i) {
                                    i.keyLength = 101;
                                    for (auto& e : i.entries)
                                        e.text.resize(101, ' ');
-                               }},
+                               },
+                               "NDX 문자 키 길이는 1에서 100바이트까지여야 합니다 (101바이트)"},
                       BadImage{"NumericKeyNotEightBytes",
                                [](IndexImage& i) {
                                    i.type = KeyType::Numeric;
                                    i.keyLength = 12;
-                               }},
-                      BadImage{"NoExpression", [](IndexImage& i) { i.expression.clear(); }}),
+                               },
+                               "NDX 숫자·날짜 키는 8바이트여야 합니다 (12바이트)"},
+                      BadImage{"NoExpression", [](IndexImage& i) { i.expression.clear(); },
+                               "NDX 키 식은 1자에서 100자까지여야 합니다"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NdxWriteReplace, ANewIndexReplacesTheOldOneWhole)

@@ -99,6 +99,8 @@ public:
     void read(std::uint64_t offset, std::uint8_t* out, std::size_t length);
 
     [[noreturn]] void fail(const std::string& what) const;
+    // A file that is there but not a whole index: "색인 파일이 손상되었습니다 (what)".
+    [[noreturn]] void damaged(const std::string& what) const;
 
 private:
     std::string label_;
