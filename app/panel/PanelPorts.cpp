@@ -36,6 +36,7 @@ void PanelPorts::apply(const PortPlan& plan, const std::array<Port, 2>& ports)
     for (int port = 1; port <= 2; ++port) {
         SerialLink& l = link(port);
         const Port& setup = ports[index(port)];
+        devices_[index(port)] = setup.device;
         if (!plan.isOpen(port)) {
             l.close();
             waitStart_[index(port)].reset();
@@ -66,14 +67,14 @@ bool PanelPorts::send(int plant, const QByteArray& frame)
     }
     SerialLink& l = link(port);
     if (!l.isOpen()) {
-        report(QStringLiteral("send on serial port %1").arg(port), l.device(), QStringLiteral("the port is closed"));
+        report(QStringLiteral("send on serial port %1").arg(port), devices_[index(port)], QStringLiteral("the port is closed"));
         return false;
     }
     if (!l.write(frame)) {
         const QString reason = l.errorText();
         l.close();
         waitStart_[index(port)].reset();
-        report(QStringLiteral("send on serial port %1").arg(port), l.device(), reason);
+        report(QStringLiteral("send on serial port %1").arg(port), devices_[index(port)], reason);
         return false;
     }
     return true;
@@ -126,7 +127,7 @@ void PanelPorts::onFailed(int port, const QString& reason)
 {
     waitStart_[index(port)].reset();
     armTimer();
-    report(QStringLiteral("serial port %1 failed").arg(port), link(port).device(), reason);
+    report(QStringLiteral("serial port %1 failed").arg(port), devices_[index(port)], reason);
 }
 
 } // namespace mixyard::panel

@@ -76,6 +76,7 @@ private:
     const Clock& clock_;
     ErrorHandler& errors_;
     PortPlan plan_;
+    std::array<QString, 2> devices_; // as the settings name them, open or not
     std::array<std::unique_ptr<SerialLink>, 2> links_;
     std::array<std::optional<std::chrono::nanoseconds>, 2> waitStart_;
     QTimer* timer_;

@@ -115,22 +115,14 @@ public:
         return out;
     }
 
-    // Whatever arrives within `ms` (for checking that nothing comes).
-    template <class Pump>
-    QByteArray readFor(int ms, Pump pump)
+    // What has arrived by now, without waiting.
+    QByteArray readNow()
     {
         QByteArray out;
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            pump();
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
-                char buffer[256];
-                const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-                if (n > 0)
-                    out.append(buffer, n);
-            }
-        }
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
+            out.append(buffer, n);
         return out;
     }
 
