@@ -49,13 +49,17 @@ public:
     void openTruckPick(const Plant&, int) override {}
 };
 
+std::filesystem::path freshFolder()
+{
+    char pattern[] = "/tmp/fuzz-panel-XXXXXX";
+    if (!::mkdtemp(pattern))
+        std::abort();
+    return pattern;
+}
+
 struct World {
     World()
     {
-        char pattern[] = "/tmp/fuzz-panel-XXXXXX";
-        if (!::mkdtemp(pattern))
-            std::abort();
-        dir = pattern;
         tables::installWorkingFolder(dir, {});
         workspace.open(tables::catalog::CH_IP1);
         workspace.open(tables::catalog::CH_IP2);
@@ -68,11 +72,10 @@ struct World {
 
     panel::MemoryLink& link(int port) { return static_cast<panel::MemoryLink&>(ports.link(port)); }
 
-    std::filesystem::path dir;
+    std::filesystem::path dir = freshFolder();
     tables::Workspace workspace{dir};
     ProgramState state;
     ScriptedMessages answers{MessageService::Button::Yes};
-    int errors = 0;
     ErrorHandler errorHandler{answers, [](int) { std::abort(); }};
     SettableClock clock;
     panel::PanelPorts ports{clock, errorHandler, [] { return std::make_unique<panel::MemoryLink>(); }};
@@ -122,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             row.setRecno(r);
             row.setNumber("CODE", b == 0 ? 0 : r);
             row.setText("BCODE", "1-234");
-            row.setNumber("LUBE", (static_cast<int>(b) - 128) / 10.0);
+            row.setNumber("LUBE", (static_cast<int>(b) - 40) / 8.0); // -4.87 to 26.88 m3
             row.setText("CNO", "1021");
             queue.write(row);
         }
