@@ -266,12 +266,15 @@ TEST_P(ConfirmKey, DoesWhatTheDigitSays)
     EXPECT_EQ(rig.memory(port).written().size(), c.frames * panel::frameSize);
     EXPECT_EQ(rig.tickets.issued(c.plant), c.issued);
     EXPECT_EQ(rig.row(c.plant, 2).number("CODE"), c.shifted ? 11 : 8);
-    if (!c.shifted)
+    if (!c.shifted) {
         EXPECT_EQ(rig.row(c.plant, 2).text("BNO"), c.bnoAfter);
-    if (c.status)
+    }
+    if (c.status) {
         EXPECT_EQ(rig.screen.lastStatus(), u(c.status));
-    if (c.focus)
+    }
+    if (c.focus) {
         EXPECT_EQ(rig.screen.focus.back(), c.focus);
+    }
     EXPECT_TRUE(rig.errorTexts().isEmpty()) << rig.errorTexts().join("\n").toStdString();
 }
 
