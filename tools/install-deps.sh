@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-nanum socat
   python3 python3-dbfread python3-dbf gdal-bin libshp-dev
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
