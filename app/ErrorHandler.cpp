@@ -72,9 +72,9 @@ ErrorReport ErrorHandler::reportOf(std::exception_ptr error, const QString& stat
         report.message = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         number = systemFailure;
-        report.message = QString::fromUtf8(e.what());
+        report.message = QString::fromUtf8(texts::systemError) + QString::fromUtf8(e.what());
     } catch (...) {
-        report.message = QStringLiteral("unknown exception");
+        report.message = QString::fromUtf8(texts::unknownError);
     }
     report.number = QString::number(number);
     return report;

@@ -1,5 +1,6 @@
 #include "MessageService.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace mixyard {
@@ -29,6 +30,8 @@ MessageService::Button MessageBoxService::askYesNo(const QString& title, const Q
                                                    Button defaultButton)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(texts::message::yes));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(texts::message::no));
     box.setDefaultButton(defaultButton == Button::No ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes ? Button::Yes : Button::No;
 }
@@ -36,6 +39,7 @@ MessageService::Button MessageBoxService::askYesNo(const QString& title, const Q
 void MessageBoxService::inform(const QString& title, const QString& text, Icon icon)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent_);
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(texts::message::ok));
     box.exec();
 }
 

@@ -11,6 +11,13 @@ class QWidget;
 
 namespace mixyard {
 
+namespace texts::message {
+// The buttons of every box, whether or not Qt's own Korean texts are installed.
+inline constexpr char yes[] = "예";
+inline constexpr char no[] = "아니오";
+inline constexpr char ok[] = "확인";
+} // namespace texts::message
+
 // The questions and messages the program puts to the operator. Every box of the program goes
 // through this interface, so that a test can answer the questions and read every text shown.
 class MessageService {
@@ -26,7 +33,7 @@ public:
     virtual void inform(const QString& title, const QString& text, Icon icon = Icon::None) = 0;
 };
 
-// The boxes on screen (QMessageBox), modal to the active window.
+// The boxes on screen (QMessageBox), modal to the active window, with Korean buttons.
 class MessageBoxService : public MessageService {
 public:
     explicit MessageBoxService(QWidget* parent = nullptr) : parent_(parent) {}

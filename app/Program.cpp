@@ -57,7 +57,7 @@ int Program::run()
     errors_.runStep(QString::fromUtf8(texts::markerFile), [this] {
         std::ofstream marker(markerPath(), std::ios::binary | std::ios::trunc);
         if (!marker)
-            throw ProgramError("can't create " + markerPath().string(), "create CHUL.$$$");
+            throw ProgramError(texts::markerNotCreated + markerPath().string(), "create CHUL.$$$");
     });
 
     // 7. The caption of the running program.

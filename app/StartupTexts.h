@@ -20,6 +20,11 @@ inline constexpr char errorStatement[] = "발 생  라 인: ";
 inline constexpr char errorLine[] = "행   번   호: ";
 inline constexpr char errorProcedure[] = "프로그램이름: ";
 inline constexpr char errorContinue[] = "계속 하시겠습니까?";
+// Messages of failures that carry no Korean text of their own: the system's text follows the first.
+inline constexpr char systemError[] = "시스템 오류: ";
+inline constexpr char unknownError[] = "알 수 없는 오류가 발생했습니다";
+// The marker file could not be made (its path follows the first part).
+inline constexpr char markerNotCreated[] = "표시 화일을 만들 수 없습니다: ";
 
 // Marker file left in the working folder while the program runs.
 inline constexpr char markerFile[] = "CHUL.$$$";

@@ -3,6 +3,8 @@
 //   Scan/*      every field of every record of a 200,000-record ticket table
 //   Append/*    10,000 records appended to a fresh table
 //   Indexes/*   the five schedule indexes over 10,000 orders, against a std::sort of the keys
+//   Indexed/*   the schedule with its five index files: opening it (the files are taken as they
+//               are), and changing one order (the files are written again)
 //
 // After the runs a summary gives the ratios the store is held to. The files are made once per
 // run in a temporary folder (MIXYARD_BENCH_DIR to choose another place).
@@ -452,6 +454,42 @@ void Indexes_SortReference(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * scheduleRecords * 5);
 }
 
+// Opens the schedule and attaches its five index files, which match the table and are taken.
+void Indexed_Open(benchmark::State& state)
+{
+    const auto& path = files().schedule;
+    auto attachAll = [&](dbf::Table& t) {
+        for (const char* key : scheduleKeys)
+            t.attach(dbf::Index::ndx(files().dir / (std::string(key) + "_OPEN.NDX"), key));
+    };
+    {
+        dbf::Table t = dbf::Table::open(path);
+        attachAll(t);
+    }
+    for (auto _ : state) {
+        dbf::Table t = dbf::Table::open(path);
+        attachAll(t);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * scheduleRecords * 5);
+}
+
+// Changes the customer name of one order after another: each write keeps the five files current.
+void Indexed_Write(benchmark::State& state)
+{
+    const auto& path = files().schedule;
+    dbf::Table t = dbf::Table::open(path);
+    for (const char* key : scheduleKeys)
+        t.attach(dbf::Index::ndx(files().dir / (std::string(key) + "_WRITE.NDX"), key));
+    std::uint32_t recno = 0;
+    for (auto _ : state) {
+        recno = recno % scheduleRecords + 1;
+        dbf::Record r = t.read(recno);
+        r.setText("SAHO", companies[recno % std::size(companies)]);
+        t.write(r);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 BENCHMARK(Scan_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scan_Shapelib)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scan_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -459,6 +497,8 @@ BENCHMARK(Append_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Append_Shapelib)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexes_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexes_SortReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Indexed_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Indexed_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Console output as usual, and the real time of every run kept for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {

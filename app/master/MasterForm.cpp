@@ -5,6 +5,7 @@
 #include "MasterTexts.h"
 #include "MessageService.h"
 #include "ProgramState.h"
+#include "grid/EditorLimit.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"
@@ -84,6 +85,10 @@ public:
         if (index.column() < static_cast<int>(traits_.columns.size())) {
             const ColumnTraits& c = traits_.columns[static_cast<std::size_t>(index.column())];
             applyMask(*editor, c.inputMask, c.alsoAllowed);
+        }
+        if (const auto* model = qobject_cast<const WorkAreaModel*>(index.model())) {
+            if (const auto limit = EditorLimit::ofColumn(*model, index.column()))
+                limit->apply(*editor);
         }
         QPalette palette = editor->palette();
         palette.setColor(QPalette::Base, editedCell);

@@ -5,6 +5,7 @@
 #include "ProgramState.h"
 #include "ScheduleTexts.h"
 #include "ShippingTexts.h"
+#include "grid/EditorLimit.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
@@ -13,14 +14,16 @@
 #include "tables/Workspace.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -56,7 +59,8 @@ constexpr int widths[] = {30, 60, 130, 44, 150, 62, 62, 50, 92, 62, 62, 62, 40, 
 constexpr int customerWidthInWork = 90;
 constexpr int siteWidthInWork = 110;
 
-// The input mask of an editable cell, as a pattern of what may be typed.
+// The input mask of a text cell, as a pattern of what may be typed (the number cells take what
+// their fields' limits allow).
 QString patternOf(int column)
 {
     switch (column) {
@@ -66,16 +70,10 @@ QString patternOf(int column)
         return QStringLiteral("\\s*\\d{0,4}\\s*");
     case C::MixCode:
         return QStringLiteral("\\s*\\d?(-\\d{0,3})?\\s*");
-    case C::Ordered:
-    case C::Shipped:
-        return QStringLiteral("\\s*\\d{0,4}(\\.\\d{0,2})?\\s*");
-    case C::Loads:
     case C::Interval:
         return QStringLiteral("\\s*\\d{0,3}\\s*");
     case C::LastTruck:
         return QStringLiteral("\\d{0,4}");
-    case C::TicketForm:
-        return QStringLiteral("\\d?");
     default:
         return {};
     }
@@ -83,42 +81,76 @@ QString patternOf(int column)
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// The cells' editors: the masks, and Enter in the mix-code cell taken as the mix lookup (the
-// cell itself keeps the stored code: a code typed without Enter is dropped on leaving).
+// Enter in these cells searches with what was typed instead of storing it.
+bool searchesOnEnter(int column)
+{
+    return column == C::MixCode || column == C::Aggregate || column == C::Cement;
+}
+
+// The cells' editors: the masks, and Enter in the mix-code, aggregate and cement cells taken as
+// a search for the typed text (the cell itself keeps the stored value: a mix code typed without
+// Enter is dropped on leaving; an aggregate or cement name typed and left is stored).
 class ScheduleDelegate : public GridEditorDelegate {
 public:
-    ScheduleDelegate(std::function<void(const QString&)> mixEnter, QObject* parent)
-        : GridEditorDelegate(parent), mixEnter_(std::move(mixEnter))
+    using TypedEnter = std::function<void(int column, const QString& typed)>;
+    using Status = std::function<void(const QString&)>;
+    ScheduleDelegate(TypedEnter typedEnter, Status refused, QObject* parent)
+        : GridEditorDelegate(parent), typedEnter_(std::move(typedEnter)), refused_(std::move(refused))
     {
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = GridEditorDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setProperty("scheduleColumn", index.column());
             if (const QString pattern = patternOf(index.column()); !pattern.isEmpty())
                 line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+            if (const auto limit = limitOf(index))
+                limit->apply(*line, refused_);
         }
         return editor;
+    }
+
+    // What does not fit its field is not stored: the status line says why, the cell keeps its value.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (const auto limit = limitOf(index)) {
+                if (const auto why = limit->refusal(line->text())) {
+                    refused_(*why);
+                    return;
+                }
+            }
+        }
+        GridEditorDelegate::setModelData(editor, model, index);
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* line = qobject_cast<QLineEdit*>(object);
-        if (line && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event)->key()) &&
-            line->property("scheduleColumn").toInt() == C::MixCode) {
-            const QString typed = line->text();
-            emit closeEditor(line, QAbstractItemDelegate::NoHint);
-            mixEnter_(typed);
-            return true;
+        if (line && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event)->key())) {
+            const int column = line->property("scheduleColumn").toInt();
+            if (searchesOnEnter(column)) {
+                const QString typed = line->text();
+                emit closeEditor(line, QAbstractItemDelegate::NoHint);
+                typedEnter_(column, typed);
+                return true;
+            }
         }
         return GridEditorDelegate::eventFilter(object, event);
     }
 
 private:
-    std::function<void(const QString&)> mixEnter_;
+    static std::optional<EditorLimit> limitOf(const QModelIndex& index)
+    {
+        const auto* model = qobject_cast<const WorkAreaModel*>(index.model());
+        return model ? EditorLimit::ofColumn(*model, index.column()) : std::nullopt;
+    }
+
+    TypedEnter typedEnter_;
+    Status refused_;
 };
 
 std::optional<double> numberOf(const QVariant& value)
@@ -139,7 +171,11 @@ ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Worksp
       forms_(forms), screen_(std::move(screen)), schedule_(workspace, state)
 {
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    view_->setItemDelegate(new ScheduleDelegate([this](const QString& typed) { mixCodeEntered(typed); }, view_));
+    view_->setItemDelegate(new ScheduleDelegate(
+        [this](int column, const QString& typed) {
+            errors_.runStep(QStringLiteral("Grid3 typed Enter"), [&] { enterPressed(column, typed); });
+        },
+        [this](const QString& why) { screen_.setStatus(why); }, view_));
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -158,6 +194,10 @@ ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Worksp
             });
         }
     });
+    // A table view selects a column on a header press, and with it makes the first row current;
+    // here a header only opens its form, the current order stays.
+    QObject::disconnect(view_->horizontalHeader(), &QHeaderView::sectionPressed, view_, nullptr);
+    QObject::disconnect(view_->horizontalHeader(), &QHeaderView::sectionEntered, view_, nullptr);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         errors_.runStep(QStringLiteral("Grid3 header"), [&] { headerClicked(column); });
     });
@@ -271,6 +311,16 @@ void ScheduleGrid::applyColumnWidths()
     if (work) {
         view_->setColumnWidth(C::Customer, customerWidthInWork);
         view_->setColumnWidth(C::Site, siteWidthInWork);
+    }
+    // Every column fits beside a vertical scroll bar, so that the last one ("차량현황") is never
+    // cut: the customer and site names give up what is missing.
+    const int room = view_->contentsRect().width() - view_->verticalScrollBar()->sizeHint().width();
+    int used = 0;
+    for (int c = 0; c < C::ColumnCount; ++c)
+        used += view_->isColumnHidden(c) ? 0 : view_->columnWidth(c);
+    if (const int excess = used - room; excess > 0) {
+        view_->setColumnWidth(C::Customer, view_->columnWidth(C::Customer) - excess / 2);
+        view_->setColumnWidth(C::Site, view_->columnWidth(C::Site) - (excess - excess / 2));
     }
 }
 
@@ -452,7 +502,7 @@ void ScheduleGrid::setRestoreMode(bool on)
     restoreMode_ = on;
     screen_.setStatus(u(on ? st::restoreStarted : st::restoreEnded));
     workspace_.setShowDeleted(on);
-    view_->setColumnHidden(C::DeletionMark, !on);
+    applyColumnWidths();
     if (!model_)
         return;
     model_->reload();
@@ -512,6 +562,11 @@ void ScheduleGrid::blankCell(int column)
 
 void ScheduleGrid::enterPressed(int column)
 {
+    enterPressed(column, cellText(column));
+}
+
+void ScheduleGrid::enterPressed(int column, const QString& cell)
+{
     const dbf::Record order = schedule_.order(currentRecno());
     switch (column) {
     case C::Customer:
@@ -534,11 +589,10 @@ void ScheduleGrid::enterPressed(int column)
     case C::Cement:
         if (ticketWorkUnderWay() || frozen())
             break;
-        openToPick(static_cast<int>(column == C::Aggregate ? MasterKind::Aggregates : MasterKind::Cements),
-                   cellText(column));
+        openToPick(static_cast<int>(column == C::Aggregate ? MasterKind::Aggregates : MasterKind::Cements), cell);
         break;
     case C::MixCode:
-        mixCodeEntered(cellText(C::MixCode));
+        mixCodeEntered(cell);
         break;
     case C::MixName:
         if (ticketWorkUnderWay() || frozen())
@@ -670,6 +724,20 @@ void ScheduleGrid::rightClicked(const QModelIndex& index)
                               model_->index(index.row(), column).data().toString());
 }
 
+QString ScheduleGrid::toolTip(const QModelIndex& index) const
+{
+    if (!model_ || !index.isValid())
+        return {};
+    const QString hint = index.data(Qt::ToolTipRole).toString();
+    // The narrow name columns cut long names: the tooltip shows them whole.
+    if (index.column() != C::Aggregate && index.column() != C::Cement && index.column() != C::MixName)
+        return hint;
+    const QString name = index.data().toString().trimmed();
+    if (name.isEmpty() || hint.isEmpty())
+        return name.isEmpty() ? hint : name;
+    return name + QLatin1Char('\n') + hint;
+}
+
 bool ScheduleGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_ && event->type() == QEvent::KeyPress && model_) {
@@ -702,6 +770,15 @@ bool ScheduleGrid::eventFilter(QObject* watched, QEvent* event)
         return handled;
     }
     if (watched == view_->viewport() && model_) {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = view_->indexAt(help->pos());
+            if (const QString tip = toolTip(index); !tip.isEmpty())
+                QToolTip::showText(help->globalPos(), tip, view_->viewport(), view_->visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             if (!view_->indexAt(at).isValid()) {

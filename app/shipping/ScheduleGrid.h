@@ -80,10 +80,14 @@ public:
 
     // What the cells do, as the view's events call them (public for the screen's tests).
     void enterPressed(int column);
+    // Enter in a cell's editor: `cell` is the text typed there instead of the stored one.
+    void enterPressed(int column, const QString& cell);
     void doubleClicked(const QModelIndex& index);
     void headerClicked(int column);
     void rightClicked(const QModelIndex& index);
     void mixCodeEntered(const QString& typed);
+    // The tooltip of a cell: the column's hint, and in the narrow name columns the whole name.
+    QString toolTip(const QModelIndex& index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

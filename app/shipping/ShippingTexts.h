@@ -108,4 +108,8 @@ inline constexpr char rowEditing[] = " 호기 자료수정..";
 inline constexpr char exitTitle[] = "종료 확인";
 inline constexpr char exitText[] = "레미콘 출하 관리 프로그램 1.0\n을 모두 종료하시겠습니까?";
 
+// Failures of the program itself (the name that is missing follows).
+inline constexpr char noSuchBox[] = "출하 화면에 이런 칸이 없습니다: ";
+inline constexpr char noSuchSetting[] = "기초 자료(HOCHING)에 이런 항목이 없습니다: ";
+
 } // namespace mixyard::texts::shipping

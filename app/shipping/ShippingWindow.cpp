@@ -10,6 +10,8 @@
 #include "ShippingTexts.h"
 #include "StartupTexts.h"
 #include "TruckList.h"
+#include "dbf/TextCodec.h"
+#include "grid/EditorLimit.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
@@ -32,7 +34,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -85,11 +86,14 @@ std::vector<GridColumn> truckListColumns()
     return {{u(t::colTruckCode), "CNO", "9999"}, {u(t::colDriver), "NAME"}, {u(t::colTrips), "회전수", "999"}};
 }
 
-// A validator for a number box of the format "9.9", "99.9".
-QValidator* numberValidator(const SettingField& f, QObject* parent)
+// What a basic-settings box can take: its HOCHING field, a number in the box's format.
+EditorLimit settingLimit(const SettingField& f)
 {
-    const QString pattern = QStringLiteral("\\d{0,%1}(\\.\\d{0,%2})?").arg(f.integerDigits()).arg(f.decimals());
-    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+    for (const dbf::FieldDef& def : tables::catalog::HOCHING.fields) {
+        if (def.name == f.field)
+            return EditorLimit(def, dbf::TextCodec::cp949(), QString::fromLatin1(f.format));
+    }
+    throw ProgramError(t::noSuchSetting + std::string(f.field), "settingLimit");
 }
 
 QTableView* makeGrid(QWidget* parent, const QString& name)
@@ -223,7 +227,7 @@ void ShippingWindow::buildControls()
     // and its input button.
     for (int p = 1; p <= 2; ++p) {
         const int y = p == 1 ? 34 : 156;
-        label(u(p == 1 ? t::headingPlant1 : t::headingPlant2), 6, y, 50);
+        QLabel* heading = label(u(p == 1 ? t::headingPlant1 : t::headingPlant2), 6, y, 50);
         auto* mode = new QLabel(screen);
         mode->setObjectName(QStringLiteral("issueMode%1").arg(p));
         mode->setAlignment(Qt::AlignCenter);
@@ -260,6 +264,8 @@ void ShippingWindow::buildControls()
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         place(grid, 4, y + 24, 756, 90);
+        if (p == 2)
+            plant2Controls_ = {heading, mode, box, input, grid};
         grid->installEventFilter(this);
         queueViews_[static_cast<std::size_t>(p - 1)] = grid;
         connect(grid, &QTableView::clicked, this, [this, p](const QModelIndex& index) {
@@ -325,10 +331,9 @@ void ShippingWindow::buildControls()
         const Place& at = places[i];
         auto* box = new QLineEdit(screen);
         box->setObjectName(QLatin1String(f.control));
-        if (f.isNumber()) {
-            box->setValidator(numberValidator(f, box));
+        settingLimit(f).apply(*box, [this](const QString& why) { setStatus(why); });
+        if (f.isNumber())
             box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
         if (at.captionWidth > 0)
             label(u(f.caption), at.x, at.y, at.captionWidth, box);
         place(box, at.x + at.captionWidth + 2, at.y, at.width, 24);
@@ -485,11 +490,10 @@ void ShippingWindow::prepareControls()
     // 4. The queues' colours.
     colourQueues();
 
-    // 5. Plant 2's queue and its input button only with two plants.
+    // 5. Plant 2's queue, with its heading, marker, link option and input button, only with two plants.
     const bool twoPlants = state_.settings.twoPlants();
-    queueView(2)->setVisible(twoPlants);
-    findChild<QPushButton*>(QStringLiteral("Command3"))->setVisible(twoPlants);
-    issueModes_[1]->setVisible(twoPlants);
+    for (QWidget* w : plant2Controls_)
+        w->setVisible(twoPlants);
 
     // 6. The serial ports are opened by the panel link.
 
@@ -677,8 +681,11 @@ void ShippingWindow::storeSetting(QLineEdit* box)
     if (!field || !box->isModified() || !workspace_.isOpen(tables::area::HOCHING))
         return;
     const QString typed = box->text();
-    errors_.runStep(QStringLiteral("store HOCHING.") + QString::fromUtf8(field->field),
-                    [&] { settings_.store(*field, typed); });
+    if (const auto why = settingLimit(*field).refusal(typed))
+        setStatus(*why); // not stored: the box shows the stored value again
+    else
+        errors_.runStep(QStringLiteral("store HOCHING.") + QString::fromUtf8(field->field),
+                        [&] { settings_.store(*field, typed); });
     // The box shows what the record now holds: the value stored, or the old one after a failure.
     errors_.runStep(QStringLiteral("read HOCHING.") + QString::fromUtf8(field->field),
                     [&] { box->setText(settings_.text(*field)); });
@@ -723,7 +730,7 @@ WorkAreaModel* ShippingWindow::scheduleModel() const { return schedule_ ? schedu
 void ShippingWindow::setBoxText(const QString& objectName, const QString& text)
 {
     if (!setLineEditText(*this, objectName, text))
-        throw ProgramError("the shipping screen has no box " + objectName.toStdString(), "setBoxText");
+        throw ProgramError(t::noSuchBox + objectName.toStdString(), "setBoxText");
 }
 
 void ShippingWindow::recordPicked(int area, std::uint32_t recno)

@@ -151,6 +151,7 @@ private:
     std::array<QTableView*, 2> queueViews_{};
     QTableView* grid2_ = nullptr;
     std::array<QLabel*, 2> issueModes_{};
+    std::vector<QWidget*> plant2Controls_; // shown only with two plants
     std::array<QButtonGroup*, 2> panelOptions_{};
     QButtonGroup* printOption_ = nullptr;
     QComboBox* rowDelete_ = nullptr;

@@ -7,10 +7,17 @@
 #include "tables/DayOpening.h"
 #include "tables/dbf/Error.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QEvent>
 
 #include <gtest/gtest.h>
+
 
 #include <stdexcept>
 #include <string>
@@ -104,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "YEDBF/YE240611.DBF: no such file"},
         CaughtCase{"LockRefused", [] { throw dbf::LockError("SODBF/SO240611.DBF", "header lock refused"); }, 3,
                    "SODBF/SO240611.DBF: header lock refused"},
-        CaughtCase{"StandardException", [] { throw std::out_of_range("record 9 of 5"); }, 4, "record 9 of 5"},
-        CaughtCase{"AnythingElse", [] { throw 42; }, 9, "unknown exception"}),
+        CaughtCase{"StandardException", [] { throw std::out_of_range("record 9 of 5"); }, 4,
+                   "시스템 오류: record 9 of 5"},
+        CaughtCase{"AnythingElse", [] { throw 42; }, 9, "알 수 없는 오류가 발생했습니다"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Three steps of an operation; the second one fails.
@@ -187,10 +195,100 @@ TEST_F(ErrorBox, AnErrorLeavingAnEventHandlerGoesToTheBoxAndYesKeepsTheProgramRu
     app.setErrorHandler(nullptr);
 
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("이 상  내 용: the handler failed\n")));
+    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("이 상  내 용: 시스템 오류: the handler failed\n")));
     EXPECT_TRUE(messages.last().text.contains(QStringLiteral("Command2")));
     EXPECT_TRUE(terminated.empty());
     EXPECT_EQ(counter.received, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The boxes on screen: Korean buttons whatever Qt's own translation says, the default button and
+// the answers as they were.
+class BoxOnScreen : public ::testing::Test {
+protected:
+    struct Seen {
+        QStringList buttons;
+        QString defaultButton;
+    };
+
+    // Answers the next box by clicking the button with the text `click`, and records what it showed.
+    void answerNextBox(const QString& click)
+    {
+        QTimer::singleShot(0, [this, click] { answerWhenShown(click, 3000); });
+    }
+
+    void answerWhenShown(const QString& click, int triesLeft)
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                QTimer::singleShot(10, [this, click, triesLeft] { answerWhenShown(click, triesLeft - 1); });
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << b->text();
+        seen.buttons.sort();
+        if (box->defaultButton())
+            seen.defaultButton = box->defaultButton()->text();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == click) {
+                b->click();
+                return;
+            }
+        }
+        box->done(0); // no such button: the box still closes, the test fails on what it saw
+    }
+
+    GuardedApplication& app = testApplication();
+    MessageBoxService boxes;
+    Seen seen;
+};
+
+TEST_F(BoxOnScreen, QuestionsHaveKoreanYesAndNoAndKeepTheirDefaultAndAnswers)
+{
+    const struct {
+        Button defaultButton;
+        const char* click;
+        Button answer;
+    } cases[] = {
+        {Button::Yes, "예", Button::Yes},
+        {Button::Yes, "아니오", Button::No},
+        {Button::No, "예", Button::Yes},
+        {Button::No, "아니오", Button::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        seen = {};
+        answerNextBox(QString::fromUtf8(c.click));
+        const Button answer = boxes.askYesNo(QStringLiteral("아니오 예"), QStringLiteral("삭제 하시겠습니까?"),
+                                             MessageService::Icon::Question, c.defaultButton);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("아니오"), QStringLiteral("예")}));
+        EXPECT_EQ(seen.defaultButton, QString::fromUtf8(c.defaultButton == Button::Yes ? "예" : "아니오"));
+    }
+
+    seen = {};
+    answerNextBox(QStringLiteral("확인"));
+    boxes.inform(QString(), QStringLiteral("출하량이 있는 것은 삭제가 안됩니다."));
+    EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("확인")});
+}
+
+TEST_F(BoxOnScreen, QtsOwnTextsAreKorean)
+{
+    ASSERT_TRUE(app.hasKoreanQtTexts()) << "qt6-translations-l10n is part of the set-up";
+    // The line edits' context menu, as QLineEdit names its entries.
+    for (const char* entry : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}) {
+        const QString text = QCoreApplication::translate("QLineEdit", entry);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\p{Hangul}")))) << entry << ": " << text.toStdString();
+    }
+    // The standard buttons of Qt's dialogs, as the platform theme names them.
+    for (const char* button : {"OK", "Cancel", "Save", "&Yes", "&No", "Close"}) {
+        const QString text = QCoreApplication::translate("QPlatformTheme", button);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\p{Hangul}")))) << button << ": " << text.toStdString();
+    }
 }
 
 } // namespace

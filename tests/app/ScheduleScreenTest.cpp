@@ -6,6 +6,7 @@
 #include "ErrorHandler.h"
 #include "MessageService.h"
 #include "ProgramState.h"
+#include "QtPrinting.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
@@ -15,14 +16,19 @@
 #include "shipping/ShippingWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QScrollBar>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -48,13 +54,18 @@ protected:
         day.append(CHUL_YEJUNG, {{"CODE", 6.0}, {"REMK", std::string("오후 2시 타설")}});
     }
 
-    void open()
+    // The helpers that can fail return their failure: the test stops there (ASSERT_TRUE) instead
+    // of going on with a screen that is not there.
+    [[nodiscard]] ::testing::AssertionResult open()
     {
         window.show();
         window.load();
-        ASSERT_TRUE(messages.shown().empty()) << messages.last().text.toStdString();
+        if (!messages.shown().empty())
+            return ::testing::AssertionFailure() << "the opening showed " << messages.last().text.toStdString();
         grid = window.findChild<QTableView*>(QStringLiteral("Grid3"));
-        ASSERT_NE(grid, nullptr);
+        if (!grid || !model())
+            return ::testing::AssertionFailure() << "the screen shows no schedule";
+        return ::testing::AssertionSuccess();
     }
 
     // Twice: what the first round posts (a form opened once a cell is left) runs in the second.
@@ -88,19 +99,26 @@ protected:
         settle();
     }
     // Opens the current cell's editor, types `text` and ends with `end`.
-    void type(const QString& text, int end = Qt::Key_Return)
+    [[nodiscard]] ::testing::AssertionResult type(const QString& text, int end = Qt::Key_Return)
     {
         grid->edit(grid->currentIndex());
         settle();
-        QLineEdit* editor = nullptr;
-        for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        ASSERT_NE(editor, nullptr);
+        QLineEdit* editor = this->editor();
+        if (!editor)
+            return ::testing::AssertionFailure() << "no editor opened in column " << grid->currentIndex().column();
         editor->selectAll();
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, static_cast<Qt::Key>(end));
         settle();
+        return ::testing::AssertionSuccess();
+    }
+    // The cell editor now open; null when there is none.
+    QLineEdit* editor()
+    {
+        for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
     }
 
     dbf::Record order(int code)
@@ -115,13 +133,15 @@ protected:
 
     MasterForm* form() { return window.masterForms().current(); }
     // Picks the form's current row with Enter, as the operator does; without one, the first row.
-    void pickWithEnter()
+    [[nodiscard]] ::testing::AssertionResult pickWithEnter()
     {
-        ASSERT_NE(form(), nullptr);
+        if (!form())
+            return ::testing::AssertionFailure() << "no form is open to pick from";
         if (form()->currentRecno() == 0)
             form()->grid()->setCurrentIndex(form()->grid()->model()->index(0, 0));
         QTest::keyClick(form()->grid(), Qt::Key_Return);
         settle();
+        return ::testing::AssertionSuccess();
     }
     void closeForm()
     {
@@ -151,7 +171,7 @@ protected:
 
 TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
 {
-    open();
+    ASSERT_TRUE(open());
     go(5, Col::No);
     key(Qt::Key_Insert);
     EXPECT_EQ(model()->record(grid->currentIndex().row()).number("CODE"), 7) << "6 plus 1, the deleted 3 counted";
@@ -165,7 +185,7 @@ TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
     EXPECT_FALSE(window.isEnabled());
     EXPECT_EQ(state.recpos, static_cast<int>(order(7).recno()));
 
-    pickWithEnter();
+    ASSERT_TRUE(pickWithEnter());
     EXPECT_EQ(field(7, "SCODE"), "100001");
     EXPECT_EQ(field(7, "SAHO"), "대한건설(주)");
     EXPECT_TRUE(window.isEnabled());
@@ -175,7 +195,7 @@ TEST_F(ScheduleScreen, InsAddsTheNextNumberAndTheCustomerPickFillsIt)
 
 TEST_F(ScheduleScreen, InsInOtherCellsAndADoubleClickBelowTheRowsAddOrdersToo)
 {
-    open();
+    ASSERT_TRUE(open());
     go(6, Col::Ordered);
     key(Qt::Key_Insert);
     closeForm();
@@ -196,7 +216,7 @@ TEST_F(ScheduleScreen, InsInOtherCellsAndADoubleClickBelowTheRowsAddOrdersToo)
 
 TEST_F(ScheduleScreen, DelInNoRefusesShippedOrdersAndAsksForTheOthers)
 {
-    open();
+    ASSERT_TRUE(open());
     const QString total = window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text();
     go(1, Col::No);
     key(Qt::Key_Delete);
@@ -226,7 +246,7 @@ TEST_F(ScheduleScreen, DelInNoRefusesShippedOrdersAndAsksForTheOthers)
 
 TEST_F(ScheduleScreen, ShippedOrdersKeepCustomerSiteAndMix)
 {
-    open();
+    ASSERT_TRUE(open());
     const std::string before = order(1).bytes();
     struct Case {
         const char* what;
@@ -263,7 +283,7 @@ TEST_F(ScheduleScreen, ShippedOrdersKeepCustomerSiteAndMix)
 
 TEST_F(ScheduleScreen, ShippedOrdersCodeCellsAreSkippedInTheKeysDirection)
 {
-    open();
+    ASSERT_TRUE(open());
     window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
     go(1, Col::No);
     key(Qt::Key_Right);
@@ -285,23 +305,23 @@ TEST_F(ScheduleScreen, TypedCodesAreLookedUpOnLeavingTheCell)
     day.append(IM_GER, {{"GCODE", std::string("312000")}, {"GERAE", std::string("삼일이")}});
     day.append(IM_GER, {{"GCODE", std::string("120007")}, {"GERAE", std::string("일이공칠")}});
     day.append(IM_GER, {{"GCODE", std::string("123456")}, {"GERAE", std::string("일이삼")}});
-    open();
+    ASSERT_TRUE(open());
     window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
 
     go(6, Col::CustomerCode);
-    type(QStringLiteral("12"));
+    ASSERT_TRUE(type(QStringLiteral("12")));
     EXPECT_EQ(field(6, "SCODE"), "120007");
     EXPECT_EQ(field(6, "SAHO"), "일이공칠");
     EXPECT_EQ(model()->index(rowOfCode(6), Col::CustomerCode).data().toString(), QStringLiteral("120007"));
 
     go(6, Col::SiteCode);
-    type(QStringLiteral("0003"), Qt::Key_Tab);
+    ASSERT_TRUE(type(QStringLiteral("0003"), Qt::Key_Tab));
     EXPECT_EQ(field(6, "HCODE"), "0003");
     EXPECT_EQ(field(6, "HYUN"), "남부순환도로 확장공사");
 
     // Nothing found: the form opens with the typed text, the cell keeps what it held.
     go(6, Col::CustomerCode);
-    type(QStringLiteral("99"));
+    ASSERT_TRUE(type(QStringLiteral("99")));
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->traits().kind, MasterKind::Customers);
     EXPECT_EQ(state.look_code, QStringLiteral("99"));
@@ -311,9 +331,9 @@ TEST_F(ScheduleScreen, TypedCodesAreLookedUpOnLeavingTheCell)
 
 TEST_F(ScheduleScreen, TheTwoWaysToAMixGiveTheTwoNames)
 {
-    open();
+    ASSERT_TRUE(open());
     go(6, Col::MixCode);
-    type(QStringLiteral("1-27"));
+    ASSERT_TRUE(type(QStringLiteral("1-27")));
     EXPECT_EQ(field(6, "BCODE"), "1-270");
     EXPECT_EQ(field(6, "BHAP"), "25-270-150");
     EXPECT_TRUE(field(6, "HONHWA").empty());
@@ -331,20 +351,20 @@ TEST_F(ScheduleScreen, TheTwoWaysToAMixGiveTheTwoNames)
     EXPECT_EQ(form()->traits().kind, MasterKind::MixDesigns);
     EXPECT_EQ(state.look_code, QStringLiteral("1-270"));
     ASSERT_EQ(form()->currentRecno(), design);
-    pickWithEnter();
+    ASSERT_TRUE(pickWithEnter());
     EXPECT_EQ(field(6, "BHAP"), "25-270-150고강도");
     EXPECT_FALSE(field(6, "HONHWA").empty());
     EXPECT_EQ(model()->index(rowOfCode(6), Col::MixName).data().toString(), QStringLiteral("25-270-150고강도"));
 
     // A code typed and left without Enter is dropped.
     go(6, Col::MixCode);
-    type(QStringLiteral("2-21"), Qt::Key_Tab);
+    ASSERT_TRUE(type(QStringLiteral("2-21"), Qt::Key_Tab));
     EXPECT_EQ(field(6, "BCODE"), "1-270");
     EXPECT_EQ(model()->index(rowOfCode(6), Col::MixCode).data().toString(), QStringLiteral("1-270"));
 
     // A code that matches nothing opens the form with it.
     go(6, Col::MixCode);
-    type(QStringLiteral("8-1"));
+    ASSERT_TRUE(type(QStringLiteral("8-1")));
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(state.look_code, QStringLiteral("8-1"));
 }
@@ -353,7 +373,7 @@ TEST_F(ScheduleScreen, EnterAndDoubleClickOpenTheFormsWithTheirLookCodes)
 {
     day.set(CHUL_YEJUNG, 6, {{"GNO", std::string("2")}, {"GOL", std::string("쇄석 19mm")}, {"SNO", std::string("3")},
                              {"SIMEN", std::string("고로슬래그 시멘트")}});
-    open();
+    ASSERT_TRUE(open());
     struct Case {
         const char* what;
         int column;
@@ -406,7 +426,7 @@ TEST_F(ScheduleScreen, EnterAndDoubleClickOpenTheFormsWithTheirLookCodes)
 
 TEST_F(ScheduleScreen, RestoreModeShowsDeletedOrdersUntilAFurtherDeletion)
 {
-    open();
+    ASSERT_TRUE(open());
     auto* check5 = window.findChild<QCheckBox*>(QStringLiteral("Check5"));
     check5->setChecked(true);
     EXPECT_EQ(window.statusText(), QStringLiteral("예정 복구 작업이 끝나면 예정복구를 다시눌러 주세요.(체크없어짐)"));
@@ -436,7 +456,7 @@ TEST_F(ScheduleScreen, RestoreModeShowsDeletedOrdersUntilAFurtherDeletion)
 
 TEST_F(ScheduleScreen, ScheduleWorkModeShowsTheCodeColumns)
 {
-    open();
+    ASSERT_TRUE(open());
     auto* check4 = window.findChild<QCheckBox*>(QStringLiteral("Check4"));
     const int nameWidth = grid->columnWidth(Col::Customer);
     go(5, Col::Ordered);
@@ -458,7 +478,7 @@ TEST_F(ScheduleScreen, ScheduleWorkModeShowsTheCodeColumns)
 
 TEST_F(ScheduleScreen, MoveButtonsRearrangeByPositionAndOrderNumberHeadersSortAgain)
 {
-    open();
+    ASSERT_TRUE(open());
     const auto codes = [&] {
         std::vector<int> out;
         for (int r = 0; r < model()->rowCount(); ++r)
@@ -496,7 +516,7 @@ TEST_F(ScheduleScreen, MoveButtonsRearrangeByPositionAndOrderNumberHeadersSortAg
 
 TEST_F(ScheduleScreen, HeadersAndTheTruckListCaptionOpenTheFormsForMaintenance)
 {
-    open();
+    ASSERT_TRUE(open());
     struct Case {
         int column;
         MasterKind kind;
@@ -528,9 +548,253 @@ TEST_F(ScheduleScreen, HeadersAndTheTruckListCaptionOpenTheFormsForMaintenance)
     EXPECT_EQ(state.form_chk.data(), &window);
 }
 
+// Typed into the aggregate or cement cell and Enter: the form searches what was typed, as the
+// mix code does; the order keeps its own name until a pick.
+TEST_F(ScheduleScreen, ATypedAggregateOrCementOpensItsFormOnTheTypedText)
+{
+    day.set(CHUL_YEJUNG, 6, {{"GNO", std::string("3")}, {"GOL", std::string("강자갈")}, {"SNO", std::string("1")},
+                             {"SIMEN", std::string("보통 포틀랜드")}});
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto typeAndEnter = [&](int column, const char* text) -> ::testing::AssertionResult {
+        go(6, column);
+        grid->setFocus();
+        QTest::keyClicks(grid, QString::fromUtf8(text));
+        settle();
+        if (!editor())
+            return ::testing::AssertionFailure() << "typing opened no editor";
+        QTest::keyClick(editor(), Qt::Key_Return);
+        settle();
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(typeAndEnter(Col::Aggregate, "1"));
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Aggregates);
+    EXPECT_EQ(state.look_code, QStringLiteral("1"));
+    EXPECT_EQ(form()->currentRecno(), 1u) << "the form stands on 쇄석 25mm";
+    EXPECT_EQ(field(6, "GOL"), "강자갈") << "the typed text is a search, not a name";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(form(), nullptr) << "Esc closes the form";
+    EXPECT_EQ(field(6, "GOL"), "강자갈");
+    EXPECT_EQ(field(6, "GNO"), "3");
+    EXPECT_EQ(model()->index(rowOfCode(6), Col::Aggregate).data().toString(), QStringLiteral("강자갈"));
+
+    ASSERT_TRUE(typeAndEnter(Col::Cement, "2"));
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->traits().kind, MasterKind::Cements);
+    EXPECT_EQ(state.look_code, QStringLiteral("2"));
+    EXPECT_EQ(form()->currentRecno(), 2u);
+    ASSERT_TRUE(pickWithEnter());
+    EXPECT_EQ(field(6, "SNO"), "2");
+    EXPECT_EQ(field(6, "SIMEN"), "플라이애시 시멘트");
+    EXPECT_EQ(order(6).number("FLY"), 15);
+}
+
+TEST_F(ScheduleScreen, TheNarrowNameColumnsShowTheWholeNameAsATooltip)
+{
+    day.set(CHUL_YEJUNG, 6, {{"GOL", std::string("쇄석 25mm 세척사")}, {"SIMEN", std::string("고로슬래그 시멘트2종")},
+                             {"BHAP", std::string("25-240-150고강도")}});
+    ASSERT_TRUE(open());
+    const auto tipAt = [&](int code, int column) {
+        QToolTip::hideText();
+        const QPoint at = cellRect(code, column).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::text();
+    };
+    const struct {
+        int column;
+        const char* tip;
+    } cases[] = {
+        {Col::Aggregate, "쇄석 25mm 세척사\n우측 마우스를 클릭하면 골재관리 화면이 표시됩니다!!!"},
+        {Col::Cement, "고로슬래그 시멘트2종\n우측 마우스를 클릭하면 시멘트관리 화면이 표시됩니다!!!"},
+        {Col::MixName, "25-240-150고강도"},
+        {Col::MixCode, "우측 마우스를 클릭하면 배합관리 화면이 표시됩니다!!!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tipAt(6, c.column), QString::fromUtf8(c.tip)) << c.column;
+    // No name: the hint alone.
+    EXPECT_EQ(tipAt(5, Col::Aggregate), QString::fromUtf8("우측 마우스를 클릭하면 골재관리 화면이 표시됩니다!!!"));
+    QToolTip::hideText();
+}
+
+// Enough orders for a vertical scroll bar: in each mode every column, the last one included, lies
+// inside the grid.
+TEST_F(ScheduleScreen, TheLastColumnIsWhollyShownInEveryMode)
+{
+    for (int code = 7; code <= 40; ++code)
+        day.append(CHUL_YEJUNG, {{"CODE", double(code)}});
+    ASSERT_TRUE(open());
+    QHeaderView* header = grid->horizontalHeader();
+    const auto lastColumnFits = [&](const char* mode) {
+        SCOPED_TRACE(mode);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+        const int right = header->sectionViewportPosition(Col::Remark) + header->sectionSize(Col::Remark);
+        EXPECT_LE(right, grid->viewport()->width());
+        EXPECT_GE(header->sectionSize(Col::Remark), header->fontMetrics().horizontalAdvance(QString::fromUtf8("차량현황")));
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    };
+    lastColumnFits("normal");
+    window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(true);
+    lastColumnFits("schedule work");
+    window.findChild<QCheckBox*>(QStringLiteral("Check5"))->setChecked(true);
+    lastColumnFits("schedule work and restore");
+    window.findChild<QCheckBox*>(QStringLiteral("Check4"))->setChecked(false);
+    lastColumnFits("restore");
+}
+
+// Korean arrives one character at a time through the input method, as from a Korean keyboard.
+void typeKorean(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        QInputMethodEvent event;
+        event.setCommitString(QString(c));
+        QCoreApplication::sendEvent(box, &event);
+    }
+}
+
+// Every editor takes what its field can hold: no more text than the field's bytes (the editor
+// shows what will be stored), and a number that does not fit the column's format is refused with
+// a status text, the stored value untouched.
+TEST_F(ScheduleScreen, EditorsTakeWhatTheirFieldsHold)
+{
+    day.set(CHUL_YEJUNG, 6, {{"YE", 30.0}, {"NUGE", 4.0}, {"PRT", 1.0}});
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QString tooLong20 = QString::fromUtf8("이 칸에는 20바이트(한글 10자)까지만 들어갑니다.");
+    const QString tooLong40 = QString::fromUtf8("이 칸에는 40바이트(한글 20자)까지만 들어갑니다.");
+
+    struct TextCase {
+        int column;
+        const char* field;
+        const char* typed;
+        const char* stored;
+        const QString& status;
+    };
+    const TextCase texts[] = {
+        // 25 Korean characters into the 40-byte remark: the editor stops at 20.
+        {Col::Remark, "REMK", "가나다라마바사아자차카타파하거너더러머버서어저처커", "가나다라마바사아자차카타파하거너더러머버",
+         tooLong40},
+        {Col::Aggregate, "GOL", "쇄석 25mm 세척사 혼합", "쇄석 25mm 세척사 혼", tooLong20},
+    };
+    for (const TextCase& c : texts) {
+        SCOPED_TRACE(c.field);
+        go(6, c.column);
+        grid->edit(grid->currentIndex());
+        settle();
+        QLineEdit* box = editor();
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        box->del();
+        typeKorean(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.stored)) << "the editor holds what the field holds";
+        EXPECT_EQ(window.statusText(), c.status);
+        QTest::keyClick(box, Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(field(6, c.field), QString::fromUtf8(c.stored).trimmed().toStdString());
+    }
+
+    struct NumberCase {
+        int column;
+        const char* field;
+        const char* typed;
+        double stored;
+        const char* status; // "" when the number fits
+    };
+    const NumberCase numbers[] = {
+        {Col::Ordered, "YE", "12345", 30, "12345: 이 칸의 숫자 형식 9999.99 에 맞지 않아 저장하지 않았습니다."},
+        {Col::Ordered, "YE", "12.345", 30, "12.345: 이 칸의 숫자 형식 9999.99 에 맞지 않아 저장하지 않았습니다."},
+        {Col::Ordered, "YE", "1234.5", 1234.5, ""},
+        {Col::Ordered, "YE", "0012.50", 12.5, ""},
+        {Col::Loads, "NUGE", "1000", 4, "1000: 이 칸의 숫자 형식 999 에 맞지 않아 저장하지 않았습니다."},
+        {Col::Loads, "NUGE", "12", 12, ""},
+        {Col::TicketForm, "PRT", "10", 1, "10: 이 칸의 숫자 형식 9 에 맞지 않아 저장하지 않았습니다."},
+        {Col::TicketForm, "PRT", "0", 0, ""},
+    };
+    for (const NumberCase& c : numbers) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        window.setStatus(QString());
+        go(6, c.column);
+        ASSERT_TRUE(type(QString::fromUtf8(c.typed)));
+        EXPECT_DOUBLE_EQ(order(6).number(c.field), c.stored);
+        EXPECT_EQ(window.statusText(), QString::fromUtf8(c.status));
+    }
+}
+
+// The master forms' editors have the same limit: a customer's name holds 40 bytes.
+TEST_F(ScheduleScreen, AMasterFormsEditorTakesWhatItsFieldHolds)
+{
+    ASSERT_TRUE(open());
+    grid->horizontalHeader()->sectionClicked(Col::Customer);
+    settle();
+    ASSERT_NE(form(), nullptr);
+    ASSERT_TRUE(state.isediting);
+    QTableView* names = form()->grid();
+    const QModelIndex first = names->model()->index(0, 1);
+    const auto* customerModel = qobject_cast<const WorkAreaModel*>(names->model());
+    ASSERT_NE(customerModel, nullptr);
+    const std::uint32_t recno = customerModel->recnoAt(0);
+    names->setCurrentIndex(first);
+    names->edit(first);
+    settle();
+    QLineEdit* box = nullptr;
+    for (auto* e : names->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            box = e;
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    box->del();
+    typeKorean(box, QString::fromUtf8("가나다라마바사아자차카타파하거너더러머버서어저처커"));
+    EXPECT_EQ(box->text(), QString::fromUtf8("가나다라마바사아자차카타파하거너더러머버"));
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    dbf::Table customers = dbf::Table::open(tables::catalog::GER.path(day.dir.path()));
+    EXPECT_EQ(customers.read(recno).text("GERAE"), "가나다라마바사아자차카타파하거너더러머버");
+    closeForm();
+}
+
+// A click on a header as the mouse gives it: the press must not make the first order current.
+TEST_F(ScheduleScreen, AClickedHeaderOpensItsFormAndLeavesTheCurrentOrder)
+{
+    day.set(CHUL_YEJUNG, 6, {{"GOL", std::string("쇄석 19mm")}});
+    ASSERT_TRUE(open());
+    const std::string firstBefore = order(1).bytes();
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    };
+    for (const int column : {int(Col::Aggregate), int(Col::Site), int(Col::MixName)}) {
+        SCOPED_TRACE(column);
+        go(6, Col::Aggregate);
+        const int recpos = state.recpos;
+        clickHeader(column);
+        ASSERT_NE(form(), nullptr);
+        EXPECT_TRUE(state.isediting);
+        if (column == Col::Aggregate) {
+            EXPECT_EQ(state.look_code, QStringLiteral("쇄석 19mm")) << "the current order's cell, not the first's";
+        }
+        closeForm();
+        EXPECT_EQ(grid->currentIndex().row(), rowOfCode(6));
+        EXPECT_EQ(state.recpos, recpos);
+    }
+    EXPECT_EQ(order(1).bytes(), firstBefore) << "the first order was never made current";
+
+    // "No" switches to order-number order and goes to the first order.
+    go(6, Col::Ordered);
+    clickHeader(Col::No);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(form(), nullptr);
+}
+
 TEST_F(ScheduleScreen, CellsOnFocusEditsAndColours)
 {
-    open();
+    ASSERT_TRUE(open());
     const auto blank = [&](int code, const char* f) {
         const dbf::Record r = order(code);
         return r.view().isBlank(r.schema().require(f));
@@ -547,11 +811,11 @@ TEST_F(ScheduleScreen, CellsOnFocusEditsAndColours)
               QColor(144, 152, 160));
 
     go(6, Col::Ordered);
-    type(QStringLiteral("7.5"));
+    ASSERT_TRUE(type(QStringLiteral("7.5")));
     EXPECT_EQ(order(6).number("YE"), 7.5);
     EXPECT_EQ(order(6).number("JAN"), 7.5);
     go(6, Col::Interval);
-    type(QStringLiteral("5"));
+    ASSERT_TRUE(type(QStringLiteral("5")));
     EXPECT_EQ(field(6, "SPC_TIME"), "  5");
 }
 

@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -43,19 +45,24 @@ class ShippingScreen : public ::testing::Test {
 protected:
     ShippingScreen() { fillDay(day); }
 
-    void open(const char* bpan = "1")
+    // A helper that cannot go on ends the test: open() returns its failure for ASSERT_TRUE, and a
+    // control that is not there throws (the test fails with its name instead of crashing).
+    [[nodiscard]] ::testing::AssertionResult open(const char* bpan = "1")
     {
         state.settings.bpan = QString::fromLatin1(bpan);
         window.show();
         window.load();
-        ASSERT_TRUE(messages.shown().empty()) << messages.last().text.toStdString();
+        if (!messages.shown().empty())
+            return ::testing::AssertionFailure() << "the opening showed " << messages.last().text.toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     template <class T = QWidget>
     T* find(const char* name)
     {
         T* w = window.findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(w, nullptr) << name;
+        if (!w)
+            throw std::runtime_error(std::string("the shipping screen has no ") + name);
         return w;
     }
 
@@ -78,6 +85,13 @@ protected:
                 return true;
         return false;
     }
+    QLabel* labelWith(const QString& text)
+    {
+        for (QLabel* l : window.findChildren<QLabel*>())
+            if (l->text() == text)
+                return l;
+        throw std::runtime_error("the shipping screen has no label " + text.toStdString());
+    }
 
     QColor base(const char* grid) { return find<QTableView>(grid)->palette().color(QPalette::Base); }
 
@@ -93,8 +107,7 @@ protected:
         for (QRadioButton* b : find(group)->findChildren<QRadioButton*>())
             if (b->text() == QString::fromUtf8(caption))
                 return b;
-        ADD_FAILURE() << group << " has no option " << caption;
-        return nullptr;
+        throw std::runtime_error(std::string(group) + " has no option " + caption);
     }
 
     // Korean text arrives through the input method, as it does from a Korean keyboard.
@@ -124,7 +137,7 @@ protected:
 
 TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
 {
-    open();
+    ASSERT_TRUE(open());
     struct Control {
         const char* name;
         const char* text;
@@ -193,7 +206,7 @@ TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
 
 TEST_F(ShippingScreen, ShowsTheTotalsOfTheDay)
 {
-    open();
+    ASSERT_TRUE(open());
     const std::pair<const char*, const char*> totals[] = {
         {"Text1", "50.50"}, {"Text2", "27.75"}, {"Text3", "22.75"}, {"Text4", "6"},
         {"Text5", "12.25"}, {"Text30", "12.50"}, {"Text16", "4"},   {"Text31", "5"},
@@ -206,11 +219,15 @@ class ShippingScreenPlants : public ShippingScreen, public ::testing::WithParamI
 
 TEST_P(ShippingScreenPlants, PlantTwosQueueAndButtonOnlyWithTwoPlantsItsTotalsAlways)
 {
-    open(GetParam());
+    ASSERT_TRUE(open(GetParam()));
     const bool two = QString::fromLatin1(GetParam()) == QLatin1String("2");
     EXPECT_EQ(find("Grid5")->isHidden(), !two);
     EXPECT_EQ(find("Command3")->isHidden(), !two);
     EXPECT_EQ(find("issueMode2")->isHidden(), !two);
+    EXPECT_EQ(find("Optiongroup2")->isHidden(), !two);
+    EXPECT_EQ(labelWith(QString::fromUtf8("2 호기"))->isHidden(), !two);
+    EXPECT_FALSE(labelWith(QString::fromUtf8("1 호기"))->isHidden());
+    EXPECT_FALSE(find("Optiongroup1")->isHidden());
     EXPECT_FALSE(find("Grid1")->isHidden());
     EXPECT_FALSE(find("Command2")->isHidden());
     EXPECT_EQ(text("Text30"), "12.50");
@@ -222,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(PlantCount, ShippingScreenPlants, ::testing::Values("1"
 TEST_F(ShippingScreen, TheGridsShowTheirTables)
 {
     day.set(tables::area::CH_IP2, 2, {{"CODE", 4.0}, {"SAHO", std::string("한빛종합건설")}});
-    open("2");
+    ASSERT_TRUE(open("2"));
 
     auto* grid3 = find<QTableView>("Grid3");
     QAbstractItemModel* schedule = grid3->model();
@@ -274,7 +291,7 @@ TEST_F(ShippingScreen, TheGridsShowTheirTables)
 
 TEST_F(ShippingScreen, TheCurrentOrderIsRecposAndDrawnAsCurrent)
 {
-    open();
+    ASSERT_TRUE(open());
     auto* grid3 = find<QTableView>("Grid3");
     EXPECT_EQ(state.recpos, 1);
     grid3->setCurrentIndex(grid3->model()->index(2, 0));
@@ -292,7 +309,7 @@ TEST_F(ShippingScreen, TheCurrentOrderIsRecposAndDrawnAsCurrent)
 
 TEST_F(ShippingScreen, CommandKeysInTheGridsGoThroughKeyChk)
 {
-    open("2");
+    ASSERT_TRUE(open("2"));
     std::vector<C> seen;
     window.keyDispatcher().setObserver([&](C c) { seen.push_back(c); });
     auto* grid3 = find<QTableView>("Grid3");
@@ -328,7 +345,7 @@ TEST_F(ShippingScreen, ClickingAQueueRowSelectsItsPlantAndShowsTheRowsState)
 {
     day.set(tables::area::CH_IP1, 1, {{"CODE", 5.0}});
     day.set(tables::area::CH_IP2, 3, {{"CODE", 7.0}});
-    open("2");
+    ASSERT_TRUE(open("2"));
 
     clickCell("Grid1", 1, 3); // row 2 is empty
     EXPECT_EQ(state.ip_pos, 2);
@@ -351,7 +368,7 @@ TEST_F(ShippingScreen, ClickingAQueueRowSelectsItsPlantAndShowsTheRowsState)
 
 TEST_F(ShippingScreen, PanelOptionsSetTheLinkAndTheManualIssueMarker)
 {
-    open("2");
+    ASSERT_TRUE(open("2"));
     for (int p = 1; p <= 2; ++p) {
         const QByteArray group = "Optiongroup" + QByteArray::number(p);
         const QByteArray marker = "issueMode" + QByteArray::number(p);
@@ -375,14 +392,14 @@ TEST_F(ShippingScreen, PanelOptionsSetTheLinkAndTheManualIssueMarker)
 TEST_F(ShippingScreen, TheOpeningLinksBothPanelsAgain)
 {
     state.bp2_on = 0; // the opening links both plants again
-    open("2");
+    ASSERT_TRUE(open("2"));
     EXPECT_EQ(find<QLabel>("issueMode2")->text(), "자동");
     EXPECT_TRUE(option("Optiongroup2", "판넬연결")->isChecked());
 }
 
 TEST_F(ShippingScreen, EnlargeTogglesTheTruckListBy400Pixels)
 {
-    open();
+    ASSERT_TRUE(open());
     auto* list = find("Grid2");
     auto* toggle = find<QPushButton>("Command9");
     const int normal = list->height();
@@ -397,7 +414,7 @@ TEST_F(ShippingScreen, EnlargeTogglesTheTruckListBy400Pixels)
 
 TEST_F(ShippingScreen, TypedSettingsReachTheHochingRecord)
 {
-    open();
+    ASSERT_TRUE(open());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto* shipper = find<QLineEdit>("Text12");
     shipper->setFocus();
@@ -406,14 +423,40 @@ TEST_F(ShippingScreen, TypedSettingsReachTheHochingRecord)
     QTest::keyClick(shipper, Qt::Key_Return);
     EXPECT_EQ(settingsOnDisk().text("출하자"), "홍길동");
 
-    // The format 9.9 takes one digit before the point and one after it.
+    // The format 9.9 takes one digit before the point and one after it. A number that does not
+    // fit is refused whole with a status text (never shortened: 12.5 does not become 1.5), and
+    // the box shows the stored value again.
     auto* air = find<QLineEdit>("Text9");
-    air->setFocus();
-    air->selectAll();
-    QTest::keyClicks(air, QStringLiteral("7.25"));
-    QTest::keyClick(air, Qt::Key_Return);
+    const auto typeAir = [&](const char* typed) {
+        air->setFocus();
+        air->selectAll();
+        QTest::keyClicks(air, QString::fromLatin1(typed));
+        QTest::keyClick(air, Qt::Key_Return);
+    };
+    typeAir("7.2");
     EXPECT_DOUBLE_EQ(settingsOnDisk().number("air1"), 7.2);
     EXPECT_EQ(air->text(), "7.2");
+    for (const char* typed : {"12.5", "7.25", "45"}) {
+        SCOPED_TRACE(typed);
+        typeAir(typed);
+        EXPECT_DOUBLE_EQ(settingsOnDisk().number("air1"), 7.2);
+        EXPECT_EQ(air->text(), "7.2");
+        EXPECT_EQ(text("text8"), QString::fromLatin1(typed) +
+                                     QString::fromUtf8(": 이 칸의 숫자 형식 9.9 에 맞지 않아 저장하지 않았습니다."));
+    }
+
+    // A text box takes no more than its field's bytes: yum holds 10, so a fifth Korean
+    // syllable after "0.2 이하 " is refused with a status text.
+    auto* chloride = find<QLineEdit>("Text11");
+    chloride->setFocus();
+    chloride->selectAll();
+    chloride->del();
+    for (const QChar c : QString::fromUtf8("0.2 이하 권장"))
+        typeKorean(chloride, QString(c));
+    EXPECT_EQ(chloride->text(), QString::fromUtf8("0.2 이하 "));
+    EXPECT_EQ(text("text8"), QString::fromUtf8("이 칸에는 10바이트(한글 5자)까지만 들어갑니다."));
+    QTest::keyClick(chloride, Qt::Key_Return);
+    EXPECT_EQ(settingsOnDisk().text("yum"), "0.2 이하");
 
     // Leaving a batch volume puts the focus back on the schedule.
     auto* batch = find<QLineEdit>("Text7");
@@ -435,11 +478,14 @@ TEST_F(ShippingScreen, TypedSettingsReachTheHochingRecord)
 // Another workstation writes the shared tables; the screen re-reads them from disk.
 class ShippingScreenRefresh : public ShippingScreen {
 protected:
-    void write(const std::filesystem::path& file, const QStringList& arguments)
+    [[nodiscard]] ::testing::AssertionResult write(const std::filesystem::path& file, const QStringList& arguments)
     {
         const int code = QProcess::execute(QStringLiteral(MIXYARD_TABLE_WRITER),
                                            QStringList{QString::fromStdString(file.string())} + arguments);
-        ASSERT_EQ(code, 0) << file << " " << arguments.join(' ').toStdString();
+        if (code != 0)
+            return ::testing::AssertionFailure() << "table_writer " << file << " " << arguments.join(' ').toStdString()
+                                                 << " ended with " << code;
+        return ::testing::AssertionSuccess();
     }
 
     std::filesystem::path table(const tables::TableDef& def) { return def.path(day.dir.path()); }
@@ -447,7 +493,7 @@ protected:
 
 TEST_F(ShippingScreenRefresh, KeepsTheCurrentOrderAndAnEditInProgress)
 {
-    open("2");
+    ASSERT_TRUE(open("2"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto* grid3 = find<QTableView>("Grid3");
     grid3->setCurrentIndex(grid3->model()->index(2, 0)); // order 4, record 4
@@ -456,11 +502,11 @@ TEST_F(ShippingScreenRefresh, KeepsTheCurrentOrderAndAnEditInProgress)
     chloride->selectAll();
     typeKorean(chloride, QStringLiteral("0.2 이하"));
 
-    write(day.files.schedule, {"delete", "1"});
-    write(day.files.schedule, {"append", "CODE=5", "YE=20", "JAN=20"});
-    write(day.files.tickets, {"append", "BNO=1", "LUBE=6", "CNO=1021"});
-    write(table(tables::catalog::HOCHING), {"set", "1", "air2=2.5", "yum=0.1 이하"});
-    write(table(tables::catalog::CH_IP1), {"set", "2", "CODE=7", "SAHO=서해산업개발"});
+    ASSERT_TRUE(write(day.files.schedule, {"delete", "1"}));
+    ASSERT_TRUE(write(day.files.schedule, {"append", "CODE=5", "YE=20", "JAN=20"}));
+    ASSERT_TRUE(write(day.files.tickets, {"append", "BNO=1", "LUBE=6", "CNO=1021"}));
+    ASSERT_TRUE(write(table(tables::catalog::HOCHING), {"set", "1", "air2=2.5", "yum=0.1 이하"}));
+    ASSERT_TRUE(write(table(tables::catalog::CH_IP1), {"set", "2", "CODE=7", "SAHO=서해산업개발"}));
     window.refreshShared();
 
     ASSERT_EQ(grid3->model()->rowCount(), 3); // orders 2, 4 and 5
@@ -494,15 +540,41 @@ TEST_F(ShippingScreenRefresh, KeepsTheCurrentOrderAndAnEditInProgress)
     EXPECT_EQ(trucks->model()->index(0, 2).data().toString(), "3");
 }
 
+// Only the ticket file changes (the schedule stays as it is): the plant totals follow anyway.
+TEST_F(ShippingScreenRefresh, AChangeOfTheTicketsAloneMovesTheTicketTotals)
+{
+    ASSERT_TRUE(open("2"));
+    ASSERT_EQ(text("Text5"), "12.25");
+    ASSERT_EQ(text("Text16"), "4");
+    const QString scheduled = text("Text1");
+
+    ASSERT_TRUE(write(day.files.tickets, {"append", "CONO=13", "BNO=1", "LUBE=6", "CNO=1021"}));
+    window.refreshShared();
+    EXPECT_EQ(text("Text5"), "18.25");
+    EXPECT_EQ(text("Text16"), "5");
+
+    // Ticket 1 (plant 1, 6 m3) deleted: neither shipped nor a trip any more.
+    ASSERT_TRUE(write(day.files.tickets, {"set", "1", "CHEK=1"}));
+    window.refreshShared();
+    EXPECT_EQ(text("Text5"), "12.25");
+    EXPECT_EQ(text("Text16"), "4");
+    // Ticket 2 (plant 2, 5.5 m3) returned: still a trip, no longer shipped.
+    ASSERT_TRUE(write(day.files.tickets, {"set", "2", "CHEK=5"}));
+    window.refreshShared();
+    EXPECT_EQ(text("Text30"), "7.00");
+    EXPECT_EQ(text("Text31"), "5");
+    EXPECT_EQ(text("Text1"), scheduled);
+}
+
 TEST_F(ShippingScreenRefresh, RunsEveryTwoSeconds)
 {
-    open("2");
+    ASSERT_TRUE(open("2"));
     auto* timer = window.findChild<QTimer*>(QStringLiteral("refreshTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 2000);
 
-    write(table(tables::catalog::CH_IP2), {"set", "1", "CODE=9"});
+    ASSERT_TRUE(write(table(tables::catalog::CH_IP2), {"set", "1", "CODE=9"}));
     QAbstractItemModel* queue = find<QTableView>("Grid5")->model();
     EXPECT_TRUE(QTest::qWaitFor([&] { return queue->index(0, 1).data().toString() == QLatin1String("9"); }, 20'000));
 }
@@ -523,7 +595,7 @@ class ShippingScreenExit : public ShippingScreen, public ::testing::WithParamInt
 TEST_P(ShippingScreenExit, AsksAndEndsOnYes)
 {
     const ExitCase c = GetParam();
-    open();
+    ASSERT_TRUE(open());
     QSignalSpy panelTest(&window, &ShippingWindow::panelLetterTestRequested);
     messages.setNextAnswer(c.answer);
     if (c.quitButton)
@@ -556,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShippingScreen, ClosingTheWindowAsksTheQuitButtonsQuestion)
 {
-    open();
+    ASSERT_TRUE(open());
     messages.setNextAnswer(Button::No);
     window.close();
     EXPECT_TRUE(window.isVisible());

@@ -36,13 +36,15 @@ protected:
     }
 
     // Removes a table file of the installation (and its memo and production index).
-    void removeTable(const std::string& folder, const std::string& name)
+    [[nodiscard]] ::testing::AssertionResult removeTable(const std::string& folder, const std::string& name)
     {
         bool removed = false;
         for (const auto& entry : fs::directory_iterator(dir / folder))
             if (entry.path().stem().string() == name)
                 removed |= fs::remove(entry.path());
-        ASSERT_TRUE(removed) << folder << "/" << name << " is not installed";
+        if (!removed)
+            return ::testing::AssertionFailure() << folder << "/" << name << " is not installed";
+        return ::testing::AssertionSuccess();
     }
 
     // Runs the opening; returns the names of the steps as the window announced them, and the
@@ -123,7 +125,7 @@ TEST_F(ShippingWindowOpening, IsTheFixedMixyardWindowAndOpensTheDayOfItsClock)
 
 TEST_F(ShippingWindowOpening, AMissingTableGivesTheErrorBoxAndYesOpensTheRest)
 {
-    removeTable("MADBF", "CH_IP2");
+    ASSERT_TRUE(removeTable("MADBF", "CH_IP2"));
     load();
 
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -138,7 +140,7 @@ TEST_F(ShippingWindowOpening, AMissingTableGivesTheErrorBoxAndYesOpensTheRest)
 
 TEST_F(ShippingWindowOpening, NoInTheErrorBoxEndsTheOpeningAtOnce)
 {
-    removeTable("MADBF", "CH_IP2");
+    ASSERT_TRUE(removeTable("MADBF", "CH_IP2"));
     messages.setNextAnswer(Button::No);
     load();
 

@@ -167,15 +167,20 @@ inline void expectSameEntries(const std::vector<dbf::IndexEntry>& got, const std
     }
 }
 
-// Runs `f` and expects a dbf::Error that names `file`.
+// What the operator reads when an index file is there but not whole.
+inline const std::string damagedText = "색인 파일이 손상되었습니다 (";
+
+// Runs `f` and expects a dbf::Error that names `file` and whose text holds `says`.
 template <class F>
-void expectErrorNaming(const std::filesystem::path& file, F&& f)
+void expectErrorNaming(const std::filesystem::path& file, F&& f, const std::string& says = {})
 {
     try {
         f();
         ADD_FAILURE() << "no dbf::Error was thrown";
     } catch (const dbf::Error& e) {
         EXPECT_EQ(e.file(), label(file)) << e.what();
+        EXPECT_NE(std::string(e.what()).find(label(file)), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
     } catch (const std::exception& e) {
         ADD_FAILURE() << "unexpected exception: " << e.what();
     }
@@ -200,6 +205,7 @@ int readDamagedCopies(const std::filesystem::path& file, const Bytes& original, 
         } catch (const dbf::Error& e) {
             ++errors;
             EXPECT_EQ(e.file(), label(file));
+            EXPECT_NE(std::string(e.what()).find(damagedText), std::string::npos) << e.what();
         } catch (const std::exception& e) {
             ADD_FAILURE() << "round " << round << ": " << e.what();
         }

@@ -262,6 +262,8 @@ protected:
             t.pack();
         if (GetParam() == State::Zapped)
             t.zap();
+        // The readers also meet the change stamp in the reserved header bytes 20-27.
+        ASSERT_NE(readAll(path).substr(20, 8), std::string(8, '\0'));
     }
 
     std::size_t expectedDeleted() const

@@ -64,6 +64,7 @@ void expectSameTags(const std::vector<IndexTag>& got, const std::vector<IndexTag
         EXPECT_EQ(got[t].image.type, want[t].image.type);
         EXPECT_EQ(got[t].image.keyLength, want[t].image.keyLength);
         EXPECT_EQ(got[t].image.unique, want[t].image.unique);
+        EXPECT_EQ(got[t].image.tableStamp, want[t].image.tableStamp);
         expectSameEntries(got[t].image.entries, want[t].image.entries);
     }
 }
@@ -84,6 +85,21 @@ std::vector<std::uint32_t> leftPath(const Bytes& b, std::size_t t)
         if (after == 0 || path.size() >= 40)
             return path;
         path.push_back(u32(b, at + 8));
+    }
+}
+
+// Pages from a tag's root down the last children (the one after the last key) to its
+// rightmost leaf.
+std::vector<std::uint32_t> rightPath(const Bytes& b, std::size_t t)
+{
+    const std::size_t header = tagHeaderAt(b, t), item = u16(b, header + 18);
+    std::vector<std::uint32_t> path{u32(b, header)};
+    for (;;) {
+        const std::size_t at = path.back() * kPage;
+        const std::uint32_t after = u32(b, at + 8 + u32(b, at) * item);
+        if (after == 0 || path.size() >= 40)
+            return path;
+        path.push_back(after);
     }
 }
 
@@ -210,6 +226,7 @@ TEST(MdxTags, SeveralTagsComeBackInOrderWithTheirKeys)
                                tag("K", "CODE", KeyType::Numeric, 3000), tag("J", "JAN", KeyType::Numeric, 0),
                                tag("T_DAY", "DAY", KeyType::Date, 1)};
     tags[0].image.unique = true;
+    tags[2].image.tableStamp = 0xFEDCBA9876543210;
     tags[1].image.entries = koreanNames(20000);
     writeMdx(file, "SAHO.DBF", tags);
     expectSameTags(readMdx(file), tags);
@@ -237,6 +254,8 @@ TEST_F(MdxLayout, HeaderTagTableTagHeadersAndLeaves)
     tags[1].image.entries = {{kKorean + std::string(34, ' '), 0, 2}};
     tags[2].image.entries = {{"", -1.0, 6}, {"", 20.5, 5}};
     tags[4].image.entries = {{"", 2451545.0, 1}};
+    for (std::size_t t = 0; t < tags.size(); ++t)
+        tags[t].image.tableStamp = 0x1122334455667700 + t;
     writeMdx(file, "SAHO.DBF", tags);
     const Bytes b = readBytes(file);
 
@@ -285,6 +304,9 @@ TEST_F(MdxLayout, HeaderTagTableTagHeadersAndLeaves)
         EXPECT_EQ(b[h + 23] != 0, tags[t].image.unique);
         const std::string& expr = tags[t].image.expression;
         EXPECT_EQ(text(b, h + 24, expr.size() + 1), expr + '\0');
+        // The table's change stamp at 504 of the tag header, where nothing else is kept.
+        EXPECT_EQ(text(b, h + 504, 8), std::string(1, static_cast<char>(t)) + "\x77\x66\x55\x44\x33\x22\x11");
+        EXPECT_EQ(text(b, h + 256, 248), std::string(248, '\0'));
 
         const std::size_t root = u32(b, h) * kPage;
         const std::size_t n = tags[t].image.entries.size();
@@ -304,6 +326,37 @@ TEST_F(MdxLayout, HeaderTagTableTagHeadersAndLeaves)
     EXPECT_EQ(text(b, k + 28, 12), std::string("\x36\x0D\x20\x50\0\0\0\0\0\0\0\0", 12)); // 20.5
     const std::size_t day = u32(b, tagHeaderAt(b, 4)) * kPage;
     EXPECT_EQ(f64(b, day + 12), 2451545.0);
+}
+
+// The tag header names its first and last leaf (bytes 248 and 252): a program that adds keys
+// to the tag goes straight to the last leaf. Tags of one leaf, of a few and of three levels.
+TEST_F(MdxLayout, TagHeaderNamesTheFirstAndTheLastLeaf)
+{
+    const std::vector<IndexTag> tags{tag("EMPTY", "CODE", KeyType::Numeric, 0),
+                                     tag("ONE", "NAME", KeyType::Character, 1, 10),
+                                     tag("FEW", "NAME", KeyType::Character, 300, 40),
+                                     tag("MANY", "CODE", KeyType::Numeric, 20000)};
+    writeMdx(file, "SAHO.DBF", tags);
+    const Bytes b = readBytes(file);
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+        SCOPED_TRACE("tag " + tags[t].name);
+        const std::size_t h = tagHeaderAt(b, t), item = u16(b, h + 18);
+        const auto first = leftPath(b, t), last = rightPath(b, t);
+        EXPECT_EQ(first.size(), last.size());
+        EXPECT_EQ(u32(b, h + 248), first.back());
+        EXPECT_EQ(u32(b, h + 252), last.back());
+        const auto& entries = tags[t].image.entries;
+        const std::size_t leaf = std::size_t{u32(b, h + 252)} * kPage, n = u32(b, leaf);
+        EXPECT_EQ(b[h + 246], entries.empty() ? 0 : 1); // the tag has keys
+        if (entries.empty()) {
+            EXPECT_EQ(n, 0u);
+            continue;
+        }
+        ASSERT_GT(n, 0u);
+        EXPECT_EQ(u32(b, leaf + 8 + (n - 1) * item), entries.back().recno); // the greatest key
+    }
+    EXPECT_GE(leftPath(b, 2).size(), 2u);
+    EXPECT_GE(leftPath(b, 3).size(), 3u);
 }
 
 // A reader that searches a tag (rather than listing it) depends on the interior keys:
@@ -372,7 +425,7 @@ TEST_P(MdxDamage, IsReportedAsAnErrorNamingTheFile)
     Bytes b = original;
     GetParam().apply(b);
     writeBytes(file, b);
-    expectErrorNaming(file, [&] { readMdx(file); });
+    expectErrorNaming(file, [&] { readMdx(file); }, damagedText);
 }
 
 std::size_t header0(const Bytes& b) { return tagHeaderAt(b, 0); }
@@ -444,6 +497,7 @@ TEST(MdxDamageRandom, CorruptBytesGiveTagsOrAnErrorNeverACrash)
 struct BadTags {
     const char* name;
     std::function<void(std::vector<IndexTag>&)> spoil;
+    const char* says; // the cause, as the operator reads it
 };
 
 class MdxWrite : public ::testing::TestWithParam<BadTags> {
@@ -464,7 +518,7 @@ TEST_P(MdxWrite, RefusesBadTagsAndKeepsTheOldFile)
 
     auto tags = goodTags();
     GetParam().spoil(tags);
-    expectErrorNaming(file, [&] { writeMdx(file, "OLD.DBF", tags); });
+    expectErrorNaming(file, [&] { writeMdx(file, "OLD.DBF", tags); }, GetParam().says);
     EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"OLD.MDX"});
 }
@@ -472,20 +526,27 @@ TEST_P(MdxWrite, RefusesBadTagsAndKeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(
     Mdx, MdxWrite,
     ::testing::Values(
-        BadTags{"TagNameOfElevenCharacters", [](auto& t) { t[0].name = "ABCDEFGHIJK"; }},
-        BadTags{"TagWithoutName", [](auto& t) { t[1].name.clear(); }},
-        BadTags{"SameNameTwice", [](auto& t) { t[1].name = "t_code"; }},
+        BadTags{"TagNameOfElevenCharacters", [](auto& t) { t[0].name = "ABCDEFGHIJK"; },
+                "태그 이름 \"ABCDEFGHIJK\"은(는) 1자에서 10자까지여야 합니다"},
+        BadTags{"TagWithoutName", [](auto& t) { t[1].name.clear(); }, "1자에서 10자까지여야 합니다"},
+        BadTags{"SameNameTwice", [](auto& t) { t[1].name = "t_code"; }, "태그 이름 t_code이(가) 두 번 있습니다"},
         BadTags{"FortyEightTags",
                 [](auto& t) {
                     for (int i = 0; i < 46; ++i)
                         t.push_back(tag("X" + std::to_string(i), "CODE", KeyType::Numeric, 1));
-                }},
-        BadTags{"KeyLongerThanKeyLength", [](auto& t) { t[0].image.entries[4].text += ' '; }},
-        BadTags{"NotANumber", [](auto& t) { t[1].image.entries[2].number = std::nan(""); }},
-        BadTags{"NumberBeyondTheExponentByte", [](auto& t) { t[1].image.entries.back().number = 1e300; }},
-        BadTags{"RecordNumberZero", [](auto& t) { t[1].image.entries[0].recno = 0; }},
-        BadTags{"NumericKeyNotEightBytes", [](auto& t) { t[1].image.keyLength = 12; }},
-        BadTags{"ExpressionTooLong", [](auto& t) { t[0].image.expression = std::string(221, 'A'); }}),
+                },
+                "MDX 파일 하나에는 태그가 47개까지 들어갑니다 (48개)"},
+        BadTags{"KeyLongerThanKeyLength", [](auto& t) { t[0].image.entries[4].text += ' '; },
+                "태그 T_CODE: 항목 4의 키가 6바이트가 아니라 7바이트입니다"},
+        BadTags{"NotANumber", [](auto& t) { t[1].image.entries[2].number = std::nan(""); },
+                "태그 K: 항목 2의 숫자는 MDX에 담을 수 없습니다"},
+        BadTags{"NumberBeyondTheExponentByte", [](auto& t) { t[1].image.entries.back().number = 1e300; },
+                "태그 K: 항목 29의 숫자는 MDX에 담을 수 없습니다"},
+        BadTags{"RecordNumberZero", [](auto& t) { t[1].image.entries[0].recno = 0; }, "태그 K: 항목 0의 레코드 번호가 0입니다"},
+        BadTags{"NumericKeyNotEightBytes", [](auto& t) { t[1].image.keyLength = 12; },
+                "태그 K: 숫자·날짜 키는 8바이트로 주어야 합니다 (12바이트)"},
+        BadTags{"ExpressionTooLong", [](auto& t) { t[0].image.expression = std::string(221, 'A'); },
+                "태그 T_CODE: 키 식은 1자에서 220자까지여야 합니다"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -121,6 +121,7 @@ TEST_F(NdxLayout, HeaderAndLeafOfACharacterIndex)
     img.keyLength = 6;
     img.unique = true;
     img.entries = {{"A00001", 0, 3}, {"A00002", 0, 1}, {korean + "01", 0, 2}};
+    img.tableStamp = 0x1122334455667788;
     writeNdx(file, img);
 
     const Bytes b = readBytes(file);
@@ -135,6 +136,10 @@ TEST_F(NdxLayout, HeaderAndLeafOfACharacterIndex)
     EXPECT_GT(4 + (maxKeys + 1) * 16 + 4, kBlock);
     EXPECT_EQ(b[23], 1);       // unique
     EXPECT_EQ(text(b, 24, 5), std::string("CODE\0", 5));
+    // The table's change stamp at 504, far from what other programs read; the rest stays 0.
+    EXPECT_EQ(text(b, 504, 8), "\x88\x77\x66\x55\x44\x33\x22\x11");
+    EXPECT_EQ(text(b, 124, 380), std::string(380, '\0'));
+    EXPECT_EQ(readNdx(file).tableStamp, img.tableStamp);
 
     const std::size_t leaf = 512;
     EXPECT_EQ(u16(b, leaf), 3u);
@@ -233,7 +238,7 @@ TEST_P(NdxDamage, IsReportedAsAnErrorNamingTheFile)
     Bytes b = original;
     GetParam().apply(b);
     writeBytes(file, b);
-    expectErrorNaming(file, [&] { readNdx(file); });
+    expectErrorNaming(file, [&] { readNdx(file); }, damagedText);
 }
 
 std::size_t rootAt(const Bytes& b) { return u32(b, 0) * kBlock; }
@@ -286,6 +291,7 @@ TEST(NdxDamageRandom, CorruptBytesGiveAnIndexOrAnErrorNeverACrash)
 struct BadImage {
     const char* name;
     std::function<void(IndexImage&)> spoil;
+    const char* says; // the cause, as the operator reads it
 };
 
 class NdxWrite : public ::testing::TestWithParam<BadImage> {
@@ -301,27 +307,32 @@ TEST_P(NdxWrite, RefusesABadImageAndKeepsTheOldFile)
 
     IndexImage bad = image(KeyType::Character, 50);
     GetParam().spoil(bad);
-    expectErrorNaming(file, [&] { writeNdx(file, bad); });
+    expectErrorNaming(file, [&] { writeNdx(file, bad); }, GetParam().says);
     EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"OLD.NDX"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ndx, NdxWrite,
-    ::testing::Values(BadImage{"KeyShorterThanKeyLength", [](IndexImage& i) { i.entries[7].text.pop_back(); }},
-                      BadImage{"RecordNumberZero", [](IndexImage& i) { i.entries[3].recno = 0; }},
+    ::testing::Values(BadImage{"KeyShorterThanKeyLength", [](IndexImage& i) { i.entries[7].text.pop_back(); },
+                               "항목 7의 키가 40바이트가 아니라 39바이트입니다"},
+                      BadImage{"RecordNumberZero", [](IndexImage& i) { i.entries[3].recno = 0; },
+                               "항목 3의 레코드 번호가 0입니다"},
                       BadImage{"KeyLengthOver100",
                                [](IndexImage& i) {
                                    i.keyLength = 101;
                                    for (auto& e : i.entries)
                                        e.text.resize(101, ' ');
-                               }},
+                               },
+                               "NDX 문자 키 길이는 1에서 100바이트까지여야 합니다 (101바이트)"},
                       BadImage{"NumericKeyNotEightBytes",
                                [](IndexImage& i) {
                                    i.type = KeyType::Numeric;
                                    i.keyLength = 12;
-                               }},
-                      BadImage{"NoExpression", [](IndexImage& i) { i.expression.clear(); }}),
+                               },
+                               "NDX 숫자·날짜 키는 8바이트여야 합니다 (12바이트)"},
+                      BadImage{"NoExpression", [](IndexImage& i) { i.expression.clear(); },
+                               "NDX 키 식은 1자에서 100자까지여야 합니다"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NdxWriteReplace, ANewIndexReplacesTheOldOneWhole)

@@ -229,16 +229,17 @@ TEST_F(TableTest, HeldRecordLockIsRetriedThenRefused)
     const auto p = create();
     Table t = Table::open(p, {.locks = {.attempts = 5, .pause = std::chrono::microseconds(100)}});
     addTicket(t, 1, "A", 1);
-    // Another holder keeps the header lock: appends give up after the retries.
+    // Another holder keeps the header lock: appends and writes give up after the retries.
     dbf::File other = dbf::File::open(p);
     ASSERT_TRUE(other.tryLock(1'000'000'000, 1, dbf::File::LockKind::Write));
     EXPECT_THROW(addTicket(t, 2, "B", 1), dbf::LockError);
-    ASSERT_TRUE(other.tryLock(1'000'000'001, 1, dbf::File::LockKind::Write)); // record 1
     dbf::Record r = t.read(1);
+    EXPECT_THROW(t.write(r), dbf::LockError);
+    other.unlock(1'000'000'000, 1);
+    ASSERT_TRUE(other.tryLock(1'000'000'001, 1, dbf::File::LockKind::Write)); // record 1 only
     EXPECT_THROW(t.write(r), dbf::LockError);
     other.unlock(1'000'000'001, 1);
     t.write(r);
-    other.unlock(1'000'000'000, 1);
     addTicket(t, 2, "B", 1);
     EXPECT_EQ(t.refreshCount(), 2u);
 }
@@ -547,9 +548,20 @@ TEST_F(TableTest, ACopyIsWrittenIntoTheExistingFile)
     struct stat after {};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(readAll(target), readAll(templ));
-    Table::copyFile(templ, dir / "NEW.DBF");
-    EXPECT_EQ(readAll(dir / "NEW.DBF"), readAll(templ));
+    // A copy is the template's bytes under a change stamp of its own, so that index files of
+    // what the target held before are never taken for the copy's.
+    const auto stampOf = [](const std::string& bytes) { return bytes.substr(dbf::changeStampAt, dbf::changeStampSize); };
+    const auto withoutStamp = [](std::string bytes) {
+        return bytes.replace(dbf::changeStampAt, dbf::changeStampSize, dbf::changeStampSize, '\0');
+    };
+    const std::string source = readAll(templ);
+    for (const auto& copy : {target, dir / "NEW.DBF"}) {
+        if (copy != target)
+            Table::copyFile(templ, copy);
+        const std::string bytes = readAll(copy);
+        EXPECT_EQ(withoutStamp(bytes), withoutStamp(source)) << copy;
+        EXPECT_NE(stampOf(bytes), stampOf(source)) << copy;
+    }
 }
 
 // A pack killed at a random moment, again and again: each time the table must open as it is

@@ -69,6 +69,20 @@ void checkField(const FieldDef& f, const std::string& file)
 
 } // namespace
 
+std::uint64_t decodeChangeStamp(const unsigned char* bytes)
+{
+    std::uint64_t stamp = 0;
+    for (std::size_t i = changeStampSize; i-- > 0;)
+        stamp = (stamp << 8) | bytes[i];
+    return stamp;
+}
+
+void encodeChangeStamp(std::uint64_t stamp, unsigned char* bytes)
+{
+    for (std::size_t i = 0; i < changeStampSize; ++i)
+        bytes[i] = static_cast<unsigned char>(stamp >> (8 * i));
+}
+
 bool Header::hasMemo() const
 {
     for (const auto& f : fields) {
@@ -91,6 +105,7 @@ Header parseHeader(std::string_view data, const std::string& file)
     h.recordCount = u32(data, 4);
     h.headerLength = u16(data, 8);
     h.recordLength = u16(data, 10);
+    h.changeStamp = decodeChangeStamp(reinterpret_cast<const unsigned char*>(data.data()) + changeStampAt);
     h.productionIndex = data[28] == 1;
     h.languageDriver = static_cast<std::uint8_t>(data[29]);
     if (h.headerLength < headerPrefix + descriptorSize + 1)
@@ -139,6 +154,7 @@ std::string formatHeader(const Header& h)
     for (const auto& f : h.fields)
         recordLength += f.length;
     put16(d, 10, static_cast<std::uint16_t>(recordLength));
+    encodeChangeStamp(h.changeStamp, reinterpret_cast<unsigned char*>(d.data()) + changeStampAt);
     d[28] = h.productionIndex ? 1 : 0;
     d[29] = static_cast<char>(h.languageDriver);
     std::size_t at = headerPrefix;

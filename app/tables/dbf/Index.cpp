@@ -85,14 +85,14 @@ void Index::bind(const Schema& schema)
                 }
             }
             if (part.width < 1 || part.width > 20 || part.decimals < 0 || part.decimals >= part.width)
-                throw Error(schema.file(), "index " + name_ + ": bad STR() in " + expression_);
+                throw Error(schema.file(), "색인 " + name_ + "의 STR() 식이 잘못되었습니다: " + expression_);
         } else {
             part.field = schema.require(piece);
         }
         parts_.push_back(part);
     }
     if (parts_.empty())
-        throw Error(schema.file(), "index " + name_ + " has no key expression");
+        throw Error(schema.file(), "색인 " + name_ + "에 키 식이 없습니다");
 
     const auto& first = schema.field(parts_[0].field);
     if (parts_.size() == 1 && parts_[0].width == 0 && first.type == FieldType::Numeric) {
@@ -107,11 +107,11 @@ void Index::bind(const Schema& schema)
         for (const auto& p : parts_) {
             const auto& f = schema.field(p.field);
             if (p.width == 0 && f.type != FieldType::Character)
-                throw Error(schema.file(), "index " + name_ + ": " + f.name + " is not text; use STR()");
+                throw Error(schema.file(), "색인 " + name_ + ": " + f.name + " 필드는 문자 필드가 아니므로 STR()로 써야 합니다");
             length += p.width ? p.width : f.length;
         }
         if (length > 100)
-            throw Error(schema.file(), "index " + name_ + ": key longer than 100 bytes");
+            throw Error(schema.file(), "색인 " + name_ + "의 키가 100바이트보다 깁니다");
         image_.keyLength = static_cast<std::uint16_t>(length);
     }
 }
@@ -170,6 +170,7 @@ void Index::rebuild(Table& table)
     bind(table.schema());
     auto& entries = image_.entries;
     entries.clear();
+    image_.tableStamp = 0;
     entries.reserve(table.refreshCount());
     table.scan([&](const RecordView& r) {
         entries.push_back(keyOf(r));
@@ -180,8 +181,10 @@ void Index::rebuild(Table& table)
                      [type](const IndexEntry& a, const IndexEntry& b) { return less(a, b, type); });
 }
 
-bool Index::adopt(IndexImage image, std::uint32_t recordCount)
+bool Index::adopt(IndexImage image, std::uint32_t recordCount, std::uint64_t tableStamp)
 {
+    if (tableStamp == 0 || image.tableStamp != tableStamp)
+        return false;
     // An NDX header has one flag for numeric and date keys: a date index reads back as numeric.
     const bool sameType = image.type == image_.type ||
                           (storage_ == Storage::Ndx && image_.type == KeyType::Date && image.type == KeyType::Numeric);
@@ -198,6 +201,7 @@ bool Index::adopt(IndexImage image, std::uint32_t recordCount)
             return false;
     }
     image_.entries = std::move(image.entries);
+    image_.tableStamp = tableStamp;
     return true;
 }
 

@@ -37,8 +37,11 @@ public:
     void bind(const Schema& schema);
     // Replaces the entries by the keys of every record of the table.
     void rebuild(Table& table);
-    // Takes the entries of a stored image when it matches this index; false otherwise.
-    bool adopt(IndexImage image, std::uint32_t recordCount);
+    // Takes the entries of a stored image when it matches this index and was taken from the
+    // table in the state it is in now (same change stamp, not 0); false otherwise.
+    bool adopt(IndexImage image, std::uint32_t recordCount, std::uint64_t tableStamp);
+    // Records the change stamp of the table that the entries now reflect, for the next save.
+    void setTableStamp(std::uint64_t tableStamp) { image_.tableStamp = tableStamp; }
 
     // Keeps the entries current: a record was appended, or overwritten (old and new bytes).
     void added(const RecordView& record);

@@ -32,6 +32,10 @@ struct IndexImage {
     std::uint16_t keyLength = 0; // bytes of a character key; 8 for numeric and date keys
     bool unique = false;
     std::vector<IndexEntry> entries;
+    // The change stamp of the table when these keys were taken from it (Header.h); 0: unknown.
+    // Kept in bytes 504-511 of the NDX header block and of each MDX tag header block, which
+    // other dBASE programs leave unused.
+    std::uint64_t tableStamp = 0;
 };
 
 struct IndexTag {
@@ -54,5 +58,9 @@ void writeMdx(const std::filesystem::path& file, const std::string& tableFile,
 
 // Read every tag of an MDX file back; throws dbf::Error naming the file on anything malformed.
 std::vector<IndexTag> readMdx(const std::filesystem::path& file);
+
+// Removes the temporary files that a replace of `file` cut short by a kill left beside it.
+// Call it only while no replace of `file` can be under way (under the table's header lock).
+void removeTemporaryFiles(const std::filesystem::path& file);
 
 } // namespace dbf

@@ -1,6 +1,7 @@
 #include "IndexFileIo.h"
 
 #include "Error.h"
+#include "IndexFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,30 +59,35 @@ BlockFile::BlockFile(const std::filesystem::path& file) : label_(fileLabel(file)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
-        fail("not an index file (missing or not a regular file)");
+        fail("색인 파일이 없거나 보통 파일이 아닙니다");
     size_ = std::filesystem::file_size(file, ec);
     if (ec)
-        fail("cannot read its size: " + ec.message());
+        fail("파일 크기를 읽을 수 없습니다: " + ec.message());
     in_.open(file, std::ios::binary);
     if (!in_)
-        fail("cannot open for reading");
+        fail("읽으려고 열 수 없습니다");
 }
 
 void BlockFile::read(std::uint64_t offset, std::uint8_t* out, std::size_t length)
 {
     if (offset > size_ || length > size_ - offset)
-        fail("truncated: needs bytes " + std::to_string(offset) + ".." + std::to_string(offset + length) +
-             " of a file of " + std::to_string(size_));
+        damaged("잘림: " + std::to_string(offset) + ".." + std::to_string(offset + length) +
+                "바이트가 필요한데 파일은 " + std::to_string(size_) + "바이트");
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
     in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(length));
     if (!in_ || in_.gcount() != static_cast<std::streamsize>(length))
-        fail("read error at byte " + std::to_string(offset));
+        fail(std::to_string(offset) + "바이트 위치에서 읽기 오류가 났습니다");
 }
 
 void BlockFile::fail(const std::string& what) const
 {
     throw Error(label_, what);
+}
+
+void BlockFile::damaged(const std::string& what) const
+{
+    fail("색인 파일이 손상되었습니다 (" + what + ")");
 }
 
 void replaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes)
@@ -97,20 +103,46 @@ void replaceFile(const std::filesystem::path& target, const std::vector<std::uin
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
-            throw Error(label, "cannot create the temporary file " + fileLabel(temp));
+            throw Error(label, "임시 파일 " + fileLabel(temp) + "을(를) 만들 수 없습니다");
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (out.fail()) {
             std::filesystem::remove(temp, ec);
-            throw Error(label, "cannot write the temporary file " + fileLabel(temp));
+            throw Error(label, "임시 파일 " + fileLabel(temp) + "에 쓸 수 없습니다");
         }
     }
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
-        throw Error(label, "cannot replace the file: " + ec.message());
+        throw Error(label, "색인 파일을 새 파일로 바꿀 수 없습니다: " + ec.message());
     }
 }
 
 } // namespace dbf::detail
+
+namespace dbf {
+
+// replaceFile() names its temporary files "<target>.<digits>-<digits>.tmp".
+void removeTemporaryFiles(const std::filesystem::path& file)
+{
+    const std::string prefix = file.filename().string() + ".";
+    const std::string suffix = ".tmp";
+    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+            continue;
+        const std::string_view middle =
+            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const bool ours = middle.find_first_not_of("0123456789-") == std::string_view::npos &&
+                          middle.find('-') != std::string_view::npos;
+        if (ours) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
+} // namespace dbf

@@ -39,6 +39,23 @@ inline std::uint32_t getU32(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+inline void putU64(std::uint8_t* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+inline std::uint64_t getU64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// Where the table's change stamp sits in the header block of an NDX file and of an MDX tag.
+constexpr std::size_t tableStampAt = 504;
+
 // An IEEE double, little-endian whatever the machine.
 inline void putDouble(std::uint8_t* p, double v)
 {
@@ -82,6 +99,8 @@ public:
     void read(std::uint64_t offset, std::uint8_t* out, std::size_t length);
 
     [[noreturn]] void fail(const std::string& what) const;
+    // A file that is there but not a whole index: "색인 파일이 손상되었습니다 (what)".
+    [[noreturn]] void damaged(const std::string& what) const;
 
 private:
     std::string label_;

@@ -39,6 +39,7 @@
 //  245  u8   has a FOR expression (0: we write none)
 //  246  u8   the tag has keys
 //  248  u32  page of the first leaf;  252  u32  page of the last leaf
+//  504  u64  change stamp of the table the keys were taken from (our own; others leave it 0)
 //
 // B-tree nodes, one block each:
 //    0  u32  number of keys n
@@ -153,37 +154,37 @@ void putDate(std::uint8_t* p)
 void checkTags(const std::string& label, std::span<const IndexTag> tags)
 {
     if (tags.size() > kMaxTags)
-        throw Error(label, "an MDX file holds at most 47 tags, not " + std::to_string(tags.size()));
+        throw Error(label, "MDX 파일 하나에는 태그가 47개까지 들어갑니다 (" + std::to_string(tags.size()) + "개)");
     for (std::size_t t = 0; t < tags.size(); ++t) {
         const IndexTag& tag = tags[t];
         const IndexImage& image = tag.image;
-        const std::string what = "tag " + tag.name + ": ";
+        const std::string what = "태그 " + tag.name + ": ";
         if (tag.name.empty() || tag.name.size() > kMaxTagName || tag.name.find('\0') != std::string::npos)
-            throw Error(label, "tag name \"" + tag.name + "\" must have 1 to 10 characters");
+            throw Error(label, "태그 이름 \"" + tag.name + "\"은(는) 1자에서 10자까지여야 합니다");
         for (std::size_t u = 0; u < t; ++u)
             if (upperAscii(tags[u].name) == upperAscii(tag.name))
-                throw Error(label, "tag name " + tag.name + " appears twice");
+                throw Error(label, "태그 이름 " + tag.name + "이(가) 두 번 있습니다");
         if (image.expression.empty() || image.expression.size() > kMaxExpression ||
             image.expression.find('\0') != std::string::npos)
-            throw Error(label, what + "key expression must have 1 to 220 characters");
+            throw Error(label, what + "키 식은 1자에서 220자까지여야 합니다");
         if (image.type == KeyType::Character) {
             if (image.keyLength < 1 || image.keyLength > kMaxCharKey)
-                throw Error(label, what + "character key length must be 1 to 100, not " +
-                                       std::to_string(image.keyLength));
+                throw Error(label, what + "문자 키 길이는 1에서 100바이트까지여야 합니다 (" +
+                                       std::to_string(image.keyLength) + "바이트)");
         } else if (image.keyLength != 8) {
-            throw Error(label, what + "numeric and date keys are given as 8 bytes, not " +
-                                   std::to_string(image.keyLength));
+            throw Error(label, what + "숫자·날짜 키는 8바이트로 주어야 합니다 (" +
+                                   std::to_string(image.keyLength) + "바이트)");
         }
         for (std::size_t i = 0; i < image.entries.size(); ++i) {
             const IndexEntry& e = image.entries[i];
             if (e.recno == 0)
-                throw Error(label, what + "entry " + std::to_string(i) + " has record number 0");
+                throw Error(label, what + "항목 " + std::to_string(i) + "의 레코드 번호가 0입니다");
             if (image.type == KeyType::Character && e.text.size() != image.keyLength)
-                throw Error(label, what + "entry " + std::to_string(i) + " has a key of " +
-                                       std::to_string(e.text.size()) + " bytes instead of " +
-                                       std::to_string(image.keyLength));
+                throw Error(label, what + "항목 " + std::to_string(i) + "의 키가 " +
+                                       std::to_string(image.keyLength) + "바이트가 아니라 " +
+                                       std::to_string(e.text.size()) + "바이트입니다");
             if (image.type == KeyType::Numeric && !bcd::encode(e.number))
-                throw Error(label, what + "entry " + std::to_string(i) + " has a number with no BCD form");
+                throw Error(label, what + "항목 " + std::to_string(i) + "의 숫자는 MDX에 담을 수 없습니다 (BCD로 나타낼 수 없음)");
         }
     }
 }
@@ -236,6 +237,7 @@ std::size_t writeTag(std::vector<std::uint8_t>& bytes, std::size_t headerPage, c
     h[246] = image.entries.empty() ? 0 : 1;
     putU32(h + 248, static_cast<std::uint32_t>(levelStart[0]));
     putU32(h + 252, static_cast<std::uint32_t>(levelStart[0] + (levels[0].size() - 1) * kPagesPerBlock));
+    putU64(h + tableStampAt, image.tableStamp);
 
     for (std::size_t l = 0; l < levels.size(); ++l) {
         for (std::size_t n = 0; n < levels[l].size(); ++n) {
@@ -292,30 +294,30 @@ public:
     {
         constexpr std::size_t headerBytes = kHeaderPages * kPage;
         if (in_.size() < headerBytes)
-            in_.fail("shorter than the 2048-byte MDX header");
+            in_.damaged("2048바이트 MDX 머리보다 짧음");
         std::vector<std::uint8_t> head(headerBytes);
         in_.read(0, head.data(), headerBytes);
 
         if (head[0] != 2)
-            in_.fail("unknown MDX version " + std::to_string(head[0]));
+            in_.damaged("알 수 없는 MDX 판 " + std::to_string(head[0]));
         pagesPerBlock_ = getU16(&head[20]);
         const std::size_t blockBytes = getU16(&head[22]);
         if (pagesPerBlock_ < 1 || pagesPerBlock_ > 32 || blockBytes != pagesPerBlock_ * kPage)
-            in_.fail("bad block size: " + std::to_string(pagesPerBlock_) + " pages, " +
-                     std::to_string(blockBytes) + " bytes");
+            in_.damaged("블록 크기가 잘못됨: " + std::to_string(pagesPerBlock_) + "페이지, " +
+                        std::to_string(blockBytes) + "바이트");
         block_ = blockBytes;
         if (head[26] != kTagEntry)
-            in_.fail("tag table entries of " + std::to_string(head[26]) + " bytes instead of 32");
+            in_.damaged("태그 표 항목이 32바이트가 아니라 " + std::to_string(head[26]) + "바이트");
         const std::size_t tagCount = getU16(&head[28]);
         if (tagCount > kMaxTags || tagCount > head[25])
-            in_.fail("bad tag count " + std::to_string(tagCount));
+            in_.damaged("태그 수 " + std::to_string(tagCount) + "은(는) 잘못됨");
         pages_ = getU32(&head[32]);
         const std::uint64_t filePages = in_.size() / kPage;
         if (pages_ < kHeaderPages)
-            in_.fail("header counts " + std::to_string(pages_) + " pages");
+            in_.damaged("머리에 적힌 페이지 수 " + std::to_string(pages_) + "은(는) 잘못됨");
         if (pages_ > filePages)
-            in_.fail("truncated: header counts " + std::to_string(pages_) + " pages, the file holds " +
-                     std::to_string(filePages));
+            in_.damaged("잘림: 머리에는 " + std::to_string(pages_) + "페이지, 파일에는 " +
+                        std::to_string(filePages) + "페이지");
         visited_.assign(pages_, false);
         std::fill_n(visited_.begin(), kHeaderPages, true);
 
@@ -338,11 +340,11 @@ private:
     void claim(std::uint32_t page, const std::string& what)
     {
         if (page < kHeaderPages || std::uint64_t{page} + pagesPerBlock_ > pages_)
-            in_.fail(what + " page " + std::to_string(page) + " outside pages " + std::to_string(kHeaderPages) +
-                     ".." + std::to_string(pages_ - 1));
+            in_.damaged(what + " 페이지 " + std::to_string(page) + "이(가) 페이지 " + std::to_string(kHeaderPages) +
+                        ".." + std::to_string(pages_ - 1) + " 밖에 있음");
         for (std::size_t i = 0; i < pagesPerBlock_; ++i) {
             if (visited_[page + i])
-                in_.fail(what + " page " + std::to_string(page) + " is reached twice (loop in the file)");
+                in_.damaged(what + " 페이지 " + std::to_string(page) + "에 두 번 닿음 (파일 안에 고리)");
             visited_[page + i] = true;
         }
     }
@@ -356,11 +358,11 @@ private:
         while (!tag.name.empty() && tag.name.back() == ' ')
             tag.name.pop_back();
         if (tag.name.empty())
-            in_.fail("a tag without a name");
-        const std::string what = "tag " + tag.name;
+            in_.damaged("이름 없는 태그");
+        const std::string what = "태그 " + tag.name;
 
         const std::uint32_t headerPage = getU32(entry);
-        claim(headerPage, what + " header");
+        claim(headerPage, what + " 머리");
         std::vector<std::uint8_t> h(block_);
         in_.read(std::uint64_t{headerPage} * kPage, h.data(), block_);
 
@@ -374,28 +376,28 @@ private:
         case 'C':
             shape.type = KeyType::Character;
             if (shape.keyLength < 1 || shape.keyLength > kMaxCharKey)
-                in_.fail(what + ": bad character key length " + std::to_string(shape.keyLength));
+                in_.damaged(what + ": 문자 키 길이 " + std::to_string(shape.keyLength) + "바이트는 잘못됨");
             break;
         case 'N':
             shape.type = KeyType::Numeric;
             if (shape.keyLength != bcd::kLength)
-                in_.fail(what + ": numeric key of " + std::to_string(shape.keyLength) + " bytes instead of 12");
+                in_.damaged(what + ": 숫자 키가 12바이트가 아니라 " + std::to_string(shape.keyLength) + "바이트");
             break;
         case 'D':
             shape.type = KeyType::Date;
             if (shape.keyLength != 8)
-                in_.fail(what + ": date key of " + std::to_string(shape.keyLength) + " bytes instead of 8");
+                in_.damaged(what + ": 날짜 키가 8바이트가 아니라 " + std::to_string(shape.keyLength) + "바이트");
             break;
         default:
-            in_.fail(what + ": unknown key type " + std::to_string(h[9]));
+            in_.damaged(what + ": 알 수 없는 키 종류 " + std::to_string(h[9]));
         }
         if (entry[20] != 0 && entry[20] != h[9])
-            in_.fail(what + ": key type differs between the tag table and the tag header");
+            in_.damaged(what + ": 태그 표와 태그 머리의 키 종류가 다름");
         if (shape.item < shape.keyLength + 4 || shape.item + kNodeHead + 4 > block_)
-            in_.fail(what + ": key item length " + std::to_string(shape.item) + " does not fit key length " +
-                     std::to_string(shape.keyLength));
+            in_.damaged(what + ": 키 항목 길이 " + std::to_string(shape.item) + "바이트가 키 길이 " +
+                        std::to_string(shape.keyLength) + "바이트에 맞지 않음");
         if (shape.maxKeys < 1 || kNodeHead + shape.maxKeys * shape.item + 4 > block_)
-            in_.fail(what + ": bad keys per node " + std::to_string(shape.maxKeys));
+            in_.damaged(what + ": 노드당 키 수 " + std::to_string(shape.maxKeys) + "은(는) 잘못됨");
 
         const auto* expr = reinterpret_cast<const char*>(&h[kExpressionAt]);
         const void* end = std::memchr(expr, 0, kMaxExpression);
@@ -406,6 +408,7 @@ private:
         tag.image.keyLength =
             static_cast<std::uint16_t>(shape.type == KeyType::Character ? shape.keyLength : 8);
         tag.image.unique = h[23] != 0 || (h[8] & 0x40) != 0;
+        tag.image.tableStamp = getU64(&h[tableStampAt]);
 
         leafDepth_ = -1;
         walk(shape, getU32(&h[0]), 0, tag.image.entries);
@@ -414,17 +417,17 @@ private:
 
     void walk(const TagShape& shape, std::uint32_t page, int depth, std::vector<IndexEntry>& out)
     {
-        const std::string what = "tag " + shape.name;
+        const std::string what = "태그 " + shape.name;
         if (depth > kMaxDepth)
-            in_.fail(what + ": tree deeper than " + std::to_string(kMaxDepth) + " levels");
-        claim(page, what + " node");
+            in_.damaged(what + ": 트리 깊이가 " + std::to_string(kMaxDepth) + "단계를 넘음");
+        claim(page, what + " 노드");
         std::vector<std::uint8_t> node(block_);
         in_.read(std::uint64_t{page} * kPage, node.data(), block_);
 
         const std::size_t count = getU32(node.data());
         if (count > shape.maxKeys)
-            in_.fail(what + ": page " + std::to_string(page) + " holds " + std::to_string(count) +
-                     " keys, at most " + std::to_string(shape.maxKeys) + " fit");
+            in_.damaged(what + ": 페이지 " + std::to_string(page) + "에 키 " + std::to_string(count) +
+                        "개, 들어갈 수 있는 것은 " + std::to_string(shape.maxKeys) + "개");
 
         const bool leaf = getU32(&node[kNodeHead + count * shape.item]) == 0;
         if (!leaf) {
@@ -436,14 +439,14 @@ private:
         }
 
         if (leafDepth_ >= 0 && leafDepth_ != depth)
-            in_.fail(what + ": leaves at different depths (page " + std::to_string(page) + ")");
+            in_.damaged(what + ": 잎 노드의 깊이가 서로 다름 (페이지 " + std::to_string(page) + ")");
         leafDepth_ = depth;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* it = &node[kNodeHead + i * shape.item];
             IndexEntry e;
             e.recno = getU32(it);
             if (e.recno == 0)
-                in_.fail(what + ": page " + std::to_string(page) + " has record number 0");
+                in_.damaged(what + ": 페이지 " + std::to_string(page) + "에 레코드 번호 0");
             switch (shape.type) {
             case KeyType::Character:
                 e.text.assign(reinterpret_cast<const char*>(it + 4), shape.keyLength);
@@ -451,7 +454,7 @@ private:
             case KeyType::Numeric: {
                 const auto number = bcd::decode(it + 4);
                 if (!number)
-                    in_.fail(what + ": page " + std::to_string(page) + " has a malformed BCD number");
+                    in_.damaged(what + ": 페이지 " + std::to_string(page) + "에 잘못된 BCD 숫자");
                 e.number = *number;
                 break;
             }
@@ -486,7 +489,7 @@ void writeMdx(const std::filesystem::path& file, const std::string& tableFile, s
         page = writeTag(bytes, page, tag.image);
     }
     if (page > 0xFFFFFFFFu / kPage)
-        throw Error(label, "too many entries for an MDX file");
+        throw Error(label, "항목이 너무 많아 MDX 파일 하나에 담을 수 없습니다");
 
     std::uint8_t* h = bytes.data();
     h[0] = 2;

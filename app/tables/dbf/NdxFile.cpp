@@ -11,6 +11,7 @@
 //   20  ...  reserved (0)
 //   23  u8   unique flag (1 = unique)
 //   24  ...  key expression, NUL terminated (up to 100 characters)
+//  504  u64  change stamp of the table the keys were taken from (our own; others leave it 0)
 //
 // Blocks 1.. are B-tree nodes:
 //    0  u16  number of keys n (bytes 2-3 padding)
@@ -66,20 +67,20 @@ void checkImage(const std::string& label, const IndexImage& image)
 {
     if (image.expression.empty() || image.expression.size() > kMaxExpression ||
         image.expression.find('\0') != std::string::npos)
-        throw Error(label, "NDX key expression must have 1 to 100 characters");
+        throw Error(label, "NDX 키 식은 1자에서 100자까지여야 합니다");
     if (image.type == KeyType::Character) {
         if (image.keyLength < 1 || image.keyLength > kMaxCharKey)
-            throw Error(label, "NDX character key length must be 1 to 100, not " + std::to_string(image.keyLength));
+            throw Error(label, "NDX 문자 키 길이는 1에서 100바이트까지여야 합니다 (" + std::to_string(image.keyLength) + "바이트)");
     } else if (image.keyLength != 8) {
-        throw Error(label, "NDX numeric and date keys are 8 bytes, not " + std::to_string(image.keyLength));
+        throw Error(label, "NDX 숫자·날짜 키는 8바이트여야 합니다 (" + std::to_string(image.keyLength) + "바이트)");
     }
     for (std::size_t i = 0; i < image.entries.size(); ++i) {
         const IndexEntry& e = image.entries[i];
         if (e.recno == 0)
-            throw Error(label, "entry " + std::to_string(i) + " has record number 0");
+            throw Error(label, "항목 " + std::to_string(i) + "의 레코드 번호가 0입니다");
         if (image.type == KeyType::Character && e.text.size() != image.keyLength)
-            throw Error(label, "entry " + std::to_string(i) + " has a key of " + std::to_string(e.text.size()) +
-                                   " bytes instead of " + std::to_string(image.keyLength));
+            throw Error(label, "항목 " + std::to_string(i) + "의 키가 " + std::to_string(image.keyLength) +
+                                   "바이트가 아니라 " + std::to_string(e.text.size()) + "바이트입니다");
     }
 }
 
@@ -90,7 +91,7 @@ public:
     IndexImage read()
     {
         if (in_.size() < kBlock)
-            in_.fail("shorter than the 512-byte NDX header");
+            in_.damaged("512바이트 NDX 머리 블록보다 짧음");
         std::uint8_t head[kBlock];
         in_.read(0, head, kBlock);
 
@@ -103,6 +104,7 @@ public:
 
         IndexImage image;
         image.unique = head[23] != 0;
+        image.tableStamp = getU64(head + tableStampAt);
         const auto* expr = reinterpret_cast<const char*>(head + kExpressionAt);
         const void* nul = std::memchr(expr, 0, kBlock - kExpressionAt);
         image.expression.assign(expr, nul ? static_cast<const char*>(nul) - expr : kBlock - kExpressionAt);
@@ -112,27 +114,27 @@ public:
         if (keyType == 0) {
             type_ = KeyType::Character;
             if (keyLength_ < 1 || keyLength_ > kMaxCharKey)
-                in_.fail("bad character key length " + std::to_string(keyLength_));
+                in_.damaged("문자 키 길이 " + std::to_string(keyLength_) + "바이트는 잘못됨");
         } else if (keyType == 1) {
             type_ = KeyType::Numeric;
             if (keyLength_ != 8)
-                in_.fail("numeric key of " + std::to_string(keyLength_) + " bytes instead of 8");
+                in_.damaged("숫자 키가 8바이트가 아니라 " + std::to_string(keyLength_) + "바이트");
         } else {
-            in_.fail("unknown key type " + std::to_string(keyType));
+            in_.damaged("알 수 없는 키 종류 " + std::to_string(keyType));
         }
         if (group_ < keyLength_ + 8u || group_ > kBlock - kNodeHead - 4)
-            in_.fail("group length " + std::to_string(group_) + " does not fit key length " +
-                     std::to_string(keyLength_));
+            in_.damaged("그룹 길이 " + std::to_string(group_) + "바이트가 키 길이 " + std::to_string(keyLength_) +
+                        "바이트에 맞지 않음");
         if (maxKeys_ < 1 || kNodeHead + std::size_t{maxKeys_} * group_ > kBlock)
-            in_.fail("bad keys per block " + std::to_string(maxKeys_));
+            in_.damaged("블록당 키 수 " + std::to_string(maxKeys_) + "은(는) 잘못됨");
 
         const std::uint64_t fileBlocks = in_.size() / kBlock;
         if (blocks_ < 2)
-            in_.fail("header counts " + std::to_string(blocks_) + " blocks");
+            in_.damaged("머리에 적힌 블록 수 " + std::to_string(blocks_) + "은(는) 잘못됨");
         if (blocks_ > fileBlocks)
-            in_.fail("truncated: header counts " + std::to_string(blocks_) + " blocks, the file holds " +
-                     std::to_string(fileBlocks));
-        checkPointer(root, "root");
+            in_.damaged("잘림: 머리에는 블록 " + std::to_string(blocks_) + "개, 파일에는 " +
+                        std::to_string(fileBlocks) + "개");
+        checkPointer(root, "뿌리");
 
         image.type = type_;
         image.keyLength = keyLength_;
@@ -145,38 +147,38 @@ private:
     void checkPointer(std::uint32_t block, const char* what)
     {
         if (block < 1 || block >= blocks_)
-            in_.fail(std::string(what) + " block " + std::to_string(block) + " outside blocks 1.." +
-                     std::to_string(blocks_ - 1));
+            in_.damaged(std::string(what) + " 블록 " + std::to_string(block) + "이(가) 블록 1.." +
+                        std::to_string(blocks_ - 1) + " 밖에 있음");
     }
 
     void walk(std::uint32_t block, int depth, std::vector<IndexEntry>& out)
     {
         if (depth > kMaxDepth)
-            in_.fail("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+            in_.damaged("트리 깊이가 " + std::to_string(kMaxDepth) + "단계를 넘음");
         if (visited_[block])
-            in_.fail("block " + std::to_string(block) + " is reached twice (loop in the tree)");
+            in_.damaged("블록 " + std::to_string(block) + "에 두 번 닿음 (트리에 고리)");
         visited_[block] = true;
 
         std::uint8_t node[kBlock];
         in_.read(std::uint64_t{block} * kBlock, node, kBlock);
         const std::size_t count = getU16(node);
         if (count > maxKeys_)
-            in_.fail("block " + std::to_string(block) + " holds " + std::to_string(count) + " keys, at most " +
-                     std::to_string(maxKeys_) + " fit");
+            in_.damaged("블록 " + std::to_string(block) + "에 키 " + std::to_string(count) + "개, 들어갈 수 있는 것은 " +
+                        std::to_string(maxKeys_) + "개");
 
         const bool leaf = getU32(node + kNodeHead) == 0;
         if (leaf) {
             if (leafDepth_ >= 0 && leafDepth_ != depth)
-                in_.fail("leaves at different depths (block " + std::to_string(block) + ")");
+                in_.damaged("잎 블록의 깊이가 서로 다름 (블록 " + std::to_string(block) + ")");
             leafDepth_ = depth;
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint8_t* g = node + kNodeHead + i * group_;
                 if (getU32(g) != 0)
-                    in_.fail("block " + std::to_string(block) + " mixes leaf and interior entries");
+                    in_.damaged("블록 " + std::to_string(block) + "에 잎 항목과 내부 항목이 섞임");
                 IndexEntry e;
                 e.recno = getU32(g + 4);
                 if (e.recno == 0)
-                    in_.fail("block " + std::to_string(block) + " has record number 0");
+                    in_.damaged("블록 " + std::to_string(block) + "에 레코드 번호 0");
                 if (type_ == KeyType::Character)
                     e.text.assign(reinterpret_cast<const char*>(g + 8), keyLength_);
                 else
@@ -187,10 +189,10 @@ private:
         }
 
         if (kNodeHead + count * group_ + 4 > kBlock)
-            in_.fail("block " + std::to_string(block) + " is too full for an interior node");
+            in_.damaged("블록 " + std::to_string(block) + "이(가) 내부 노드로는 너무 가득 참");
         for (std::size_t i = 0; i <= count; ++i) {
             const std::uint32_t child = getU32(node + kNodeHead + i * group_);
-            checkPointer(child, "child");
+            checkPointer(child, "자식");
             walk(child, depth + 1, out);
         }
     }
@@ -224,7 +226,7 @@ void writeNdx(const std::filesystem::path& file, const IndexImage& image)
         blocks += level.size();
     }
     if (blocks > 0xFFFFFFFFu / kBlock)
-        throw Error(label, "too many entries for an NDX file");
+        throw Error(label, "항목이 너무 많아 NDX 파일 하나에 담을 수 없습니다");
 
     std::vector<std::uint8_t> bytes(blocks * kBlock, 0);
     std::uint8_t* head = bytes.data();
@@ -236,6 +238,7 @@ void writeNdx(const std::filesystem::path& file, const IndexImage& image)
     putU16(head + 18, static_cast<std::uint16_t>(group));
     head[23] = image.unique ? 1 : 0;
     std::memcpy(head + kExpressionAt, image.expression.data(), image.expression.size());
+    putU64(head + tableStampAt, image.tableStamp);
 
     for (std::size_t l = 0; l < levels.size(); ++l) {
         for (std::size_t n = 0; n < levels[l].size(); ++n) {

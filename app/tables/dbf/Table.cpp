@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <thread>
 
 namespace dbf {
@@ -22,8 +23,9 @@ namespace {
 
 // Locks follow the Clipper-style convention of the dBASE family: advisory byte-range locks far
 // past the end of the data, so they never cover bytes that anybody reads or writes.
-//   lockBase            the header: held while appending, zapping and packing, and while a
-//                       table with indexes is written (index files are rewritten under it)
+//   lockBase            the header: held while appending, overwriting a record, zapping and
+//                       packing (each moves the change stamp), and while index files are
+//                       checked, rebuilt or replaced
 //   lockBase + n        record n, held for the moment it is overwritten
 //   lockBase - 1        the open mode: every shared opener holds a read lock on it, an
 //                       exclusive opener a write lock, so the two exclude each other
@@ -60,6 +62,21 @@ private:
     File* file_;
     std::uint64_t offset_;
 };
+
+// A new change stamp: random, so that two tables that once were copies of each other do not
+// come to the same stamp with different records. Never 0, which means "no stamp yet".
+std::uint64_t freshStamp()
+{
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    std::uint64_t stamp = 0;
+    while (stamp == 0)
+        stamp = engine();
+    return stamp;
+}
 
 Date today()
 {
@@ -142,8 +159,10 @@ struct Table::State {
     std::shared_ptr<const Schema> schema;
     std::uint32_t count = 0;
     std::vector<std::shared_ptr<Index>> indexes;
-    // The state of the file that the attached indexes reflect.
-    std::filesystem::file_time_type indexedAt{};
+    // The change stamp as last read from the header or written to it.
+    std::uint64_t stamp = 0;
+    // The state of the table that the attached indexes reflect; stamp 0: check again.
+    std::uint64_t indexedStamp = 0;
     std::uint32_t indexedCount = 0;
 
     std::uint64_t recordOffset(std::uint32_t recno) const
@@ -159,6 +178,29 @@ struct Table::State {
         count = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
         return count;
     }
+
+    // Re-reads the change stamp and the record count (one read of header bytes 4-27).
+    void readStampAndCount()
+    {
+        unsigned char b[changeStampAt + changeStampSize - 4];
+        if (file.readAt(4, b, sizeof b) != sizeof b)
+            throw Error(name, "header vanished");
+        count = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
+        stamp = decodeChangeStamp(b + changeStampAt - 4);
+    }
+
+    // Called with the header lock held, before the first byte of a change that may move an
+    // index key: index files saved before it are no longer trusted, even when the change is
+    // cut short by a kill.
+    void newStamp()
+    {
+        stamp = freshStamp();
+        unsigned char b[changeStampSize];
+        encodeChangeStamp(stamp, b);
+        file.writeAt(changeStampAt, b, sizeof b);
+    }
+
+    bool indexesCurrent() const { return stamp != 0 && stamp == indexedStamp && count == indexedCount; }
 
     void writeCount(std::uint32_t n)
     {
@@ -229,6 +271,11 @@ void Table::copyFile(const std::filesystem::path& from, const std::filesystem::p
         copyBytes(memoFrom, memo);
     }
     copyBytes(from, target);
+    // The copy is a new state of the target: index files of what it held before are stale, even
+    // when they carry the stamp the source happens to hold.
+    unsigned char stamp[changeStampSize];
+    encodeChangeStamp(freshStamp(), stamp);
+    target.writeAt(changeStampAt, stamp, sizeof stamp);
 }
 
 Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
@@ -266,6 +313,7 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
         if (options.beforeMending)
             options.beforeMending(m);
         const char eof = endOfFile;
+        s->newStamp();
         s->file.writeAt(m.cutAt, &eof, 1);
         s->file.truncate(m.cutAt + 1);
         s->writeCount(m.countAfter);
@@ -345,13 +393,15 @@ void Table::write(const Record& record)
     if (record.bytes().size() != s_->header.recordLength)
         throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
 
-    std::optional<LockGuard> header;
+    // Every writer moves the stamp under the header lock, indexes or not: a workstation that
+    // keeps index files must see each change that may have moved a key.
+    LockGuard header = s_->lockHeader();
     std::optional<Record> before;
     if (!s_->indexes.empty()) {
-        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "테이블 헤더");
-        syncIndexes();
+        syncLocked();
         before = read(recno);
     }
+    s_->newStamp();
     {
         LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
         s_->file.writeAt(s_->recordOffset(recno), record.bytes().data(), record.bytes().size());
@@ -374,10 +424,11 @@ std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
     LockGuard lock = s_->lockHeader();
     s_->readCount();
     if (!s_->indexes.empty())
-        syncIndexes();
+        syncLocked();
     const Record record = make(*this);
     if (record.bytes().size() != s_->header.recordLength)
         throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
+    s_->newStamp();
     const std::uint32_t recno = appendLocked(record.bytes());
     if (!s_->indexes.empty()) {
         const RecordView view(*s_->schema, record.bytes().data(), recno);
@@ -407,24 +458,17 @@ void Table::setDeleted(std::uint32_t recno, bool deleted)
         s_->readCount();
     if (recno == 0 || recno > s_->count)
         throw Error(s_->name, "레코드 " + std::to_string(recno) + "번이 없어 삭제 표시를 바꿀 수 없습니다");
+    // Indexes keep deleted records too: a mark moves no key and leaves the stamp alone.
     const char mark = deleted ? '*' : ' ';
-    std::optional<LockGuard> header;
-    if (!s_->indexes.empty()) {
-        header.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "테이블 헤더");
-        syncIndexes();
-    }
-    {
-        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
-        s_->file.writeAt(s_->recordOffset(recno), &mark, 1);
-    }
-    if (!s_->indexes.empty())
-        noteIndexed();
+    LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
+    s_->file.writeAt(s_->recordOffset(recno), &mark, 1);
 }
 
 void Table::zap()
 {
     s_->requireExclusive("모든 레코드 지우기");
     LockGuard lock = s_->lockHeader();
+    s_->newStamp();
     const char eof = endOfFile;
     s_->file.writeAt(s_->header.headerLength, &eof, 1);
     s_->file.truncate(s_->header.headerLength + 1u);
@@ -451,6 +495,7 @@ void Table::pack()
     if (!packed.tryLock(openModeByte, 1, File::LockKind::Write))
         throw Error(packed.name(), "다른 작업장에서 열어 두고 있어 쓸 수 없습니다");
     std::uint32_t kept = 0;
+    std::uint64_t stamp = 0;
     {
         LockGuard lock = s_->lockHeader();
         std::string head(s_->header.headerLength, '\0');
@@ -476,12 +521,16 @@ void Table::pack()
         packed.writeAt(at, out.data(), out.size());
         const auto b = dateAndCount(kept);
         std::memcpy(head.data() + 1, b.data(), b.size());
+        // The packed file is a new state of the table: index files saved before it are stale.
+        stamp = freshStamp();
+        encodeChangeStamp(stamp, reinterpret_cast<unsigned char*>(head.data()) + changeStampAt);
         packed.writeAt(0, head.data(), head.size());
         packed.flush();
     }
     File::replace(s_->file, std::move(packed));
     s_->count = kept;
     s_->header.recordCount = kept;
+    s_->stamp = stamp;
     rebuildIndexes();
 }
 
@@ -508,6 +557,7 @@ std::uint32_t Table::appendFrom(Table& source)
 
     std::uint32_t added = 0;
     LockGuard lock = s_->lockHeader();
+    s_->newStamp();
     source.scan([&](const RecordView& r) {
         if (r.deleted())
             return true;
@@ -604,19 +654,28 @@ void Table::writeMemoBytes(Record& record, int field, std::string_view bytes)
 }
 
 // --- indexes ---------------------------------------------------------------
+//
+// Index files are read, rebuilt and replaced only under the header lock, and taken only when
+// their stamp is the table's stamp: never by their modification time, which on a file server
+// comes late and from another clock.
 
 void Table::attach(std::shared_ptr<Index> index)
 {
     index->bind(*s_->schema);
     LockGuard lock = s_->lockHeader();
-    s_->indexes.push_back(index);
     if (index->storage() == Index::Storage::MdxTag && !s_->header.productionIndex) {
         const char flag = 1;
         s_->file.writeAt(28, &flag, 1);
         s_->header.productionIndex = true;
     }
-    s_->readCount();
-    loadIndexes({index});
+    removeTemporaryFiles(index->storage() == Index::Storage::Ndx ? index->file() : productionIndexPath());
+    s_->readStampAndCount();
+    const bool othersCurrent = s_->indexesCurrent();
+    s_->indexes.push_back(index);
+    if (othersCurrent)
+        loadIndexes({index});
+    else
+        loadIndexes(s_->indexes);
 }
 
 const std::vector<std::shared_ptr<Index>>& Table::indexes() const { return s_->indexes; }
@@ -636,48 +695,66 @@ void Table::syncIndexes()
 {
     if (s_->indexes.empty())
         return;
-    const auto at = modified();
-    const std::uint32_t n = s_->readCount();
-    if (at == s_->indexedAt && n == s_->indexedCount)
+    std::optional<LockGuard> lock;
+    try {
+        lock.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "header");
+    } catch (const LockError&) {
+        // Another workstation keeps the header for longer than the retries last: order this
+        // call by the table itself and leave the files to whoever holds the lock.
+        for (const auto& index : s_->indexes)
+            index->rebuild(*this);
+        s_->indexedStamp = 0;
         return;
-    loadIndexes(s_->indexes);
+    }
+    syncLocked();
+}
+
+void Table::syncLocked()
+{
+    s_->readStampAndCount();
+    if (!s_->indexesCurrent())
+        loadIndexes(s_->indexes);
 }
 
 std::filesystem::path Table::productionIndexPath() const { return sibling(s_->path, ".MDX"); }
 
-// Takes each index from its file when the file is at least as new as the table and agrees with
-// it; rebuilds it from the table otherwise, and writes the rebuilt ones back.
+// Header lock held. Takes each index from its file when the file carries the table's stamp and
+// agrees with the table; rebuilds it from the table otherwise, and writes the rebuilt ones back.
 void Table::loadIndexes(const std::vector<std::shared_ptr<Index>>& which)
 {
-    const auto tableTime = modified();
+    s_->readStampAndCount();
+    if (s_->stamp == 0) {
+        // A table that no change of ours has stamped yet: stamp it and save every index with
+        // the stamp, so that the files can be trusted from now on.
+        s_->newStamp();
+        rebuildIndexes();
+        return;
+    }
+    const std::uint64_t stamp = s_->stamp;
     const std::uint32_t n = s_->count;
-    auto fresh = [&](const std::filesystem::path& p) {
-        std::error_code ec;
-        const auto t = std::filesystem::last_write_time(p, ec);
-        return !ec && t >= tableTime;
-    };
     bool mdxDirty = false;
     std::optional<std::vector<IndexTag>> tags;
     for (const auto& index : which) {
         bool adopted = false;
         try {
             if (index->storage() == Index::Storage::Ndx) {
-                if (fresh(index->file()))
-                    adopted = index->adopt(readNdx(index->file()), n);
+                adopted = index->adopt(readNdx(index->file()), n, stamp);
             } else {
                 if (!tags)
-                    tags = fresh(productionIndexPath()) ? readMdx(productionIndexPath()) : std::vector<IndexTag>{};
+                    tags = std::filesystem::exists(productionIndexPath()) ? readMdx(productionIndexPath())
+                                                                          : std::vector<IndexTag>{};
                 for (auto& t : *tags) {
                     if (t.name == index->name())
-                        adopted = index->adopt(std::move(t.image), n);
+                        adopted = index->adopt(std::move(t.image), n, stamp);
                 }
             }
         } catch (const Error&) {
-            adopted = false; // a damaged index file is rebuilt
+            adopted = false; // a damaged or missing index file is rebuilt
         }
         if (adopted)
             continue;
         index->rebuild(*this);
+        index->setTableStamp(stamp);
         if (index->storage() == Index::Storage::Ndx)
             writeNdx(index->file(), index->image());
         else
@@ -699,6 +776,7 @@ void Table::saveIndexes()
 {
     bool mdx = false;
     for (const auto& index : s_->indexes) {
+        index->setTableStamp(s_->stamp);
         if (index->storage() == Index::Storage::Ndx)
             writeNdx(index->file(), index->image());
         else
@@ -721,7 +799,7 @@ void Table::writeProductionIndex()
 
 void Table::noteIndexed()
 {
-    s_->indexedAt = modified();
+    s_->indexedStamp = s_->stamp;
     s_->indexedCount = s_->count;
 }
 

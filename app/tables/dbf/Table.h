@@ -118,10 +118,12 @@ public:
     void attach(std::shared_ptr<Index> index);
     const std::vector<std::shared_ptr<Index>>& indexes() const;
     std::shared_ptr<Index> index(std::string_view name) const;
-    // Brings the attached indexes up to date when another workstation changed the table.
+    // Brings the attached indexes up to date when another workstation changed the table, under
+    // the header lock. When the lock stays refused this call orders by the table itself and
+    // leaves the index files alone.
     void syncIndexes();
 
-    // Modification time of the table file; indexes older than it are rebuilt.
+    // Modification time of the table file (indexes never go by it).
     std::filesystem::file_time_type modified() const;
 
     // The production index file (.MDX) beside the table.
@@ -131,6 +133,7 @@ private:
     struct State;
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
+    void syncLocked();
     void loadIndexes(const std::vector<std::shared_ptr<Index>>& which);
     void rebuildIndexes();
     void saveIndexes();
