@@ -4,6 +4,8 @@
 //   mixyard --init DIR [--demo] [--force]
 //                                      lay out a fresh working folder (with a sample data set;
 //                                      writing over an existing installation)
+//   mixyard --reload DIR | --check DIR | --repair DIR
+//                                      the office's folder commands (FolderCommands.h)
 //
 // Two options exist for the tests only and are hidden from --help:
 //   --test-quit-after-open             end through the normal exit path once the day is open
@@ -11,6 +13,7 @@
 //                                      and write every box shown to stderr
 
 #include "Clock.h"
+#include "FolderCommands.h"
 #include "GuardedApplication.h"
 #include "MessageService.h"
 #include "Program.h"
@@ -88,6 +91,18 @@ int main(int argc, char** argv)
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, quitOption, answerOption});
+    const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
+        {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
+          QStringLiteral("DIR")},
+         mixyard::FolderCommand::Reload},
+        {{QStringLiteral("check"), QStringLiteral("Check every table of the working folder DIR."), QStringLiteral("DIR")},
+         mixyard::FolderCommand::Check},
+        {{QStringLiteral("repair"), QStringLiteral("Mend what is safe to mend in the working folder DIR."),
+          QStringLiteral("DIR")},
+         mixyard::FolderCommand::Repair},
+    };
+    for (const auto& [option, command] : folderCommands)
+        parser.addOption(option);
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("mixyard: %1").arg(parser.errorText()));
@@ -102,6 +117,10 @@ int main(int argc, char** argv)
     if (!parser.positionalArguments().isEmpty()) {
         print(stderr, QStringLiteral("mixyard: unexpected argument %1").arg(parser.positionalArguments().first()));
         return 1;
+    }
+    for (const auto& [option, command] : folderCommands) {
+        if (parser.isSet(option))
+            return mixyard::runFolderCommand(command, toPath(parser.value(option)), stdout, stderr);
     }
     if (parser.isSet(initOption))
         return install(parser.value(initOption), parser.isSet(demoOption), parser.isSet(forceOption));

@@ -67,6 +67,10 @@ inline constexpr const char* TDBF = "TDBF";
 inline constexpr const char* IDX = "idx";
 inline constexpr const char* PRINT = "PRINT";
 inline constexpr const char* IMSI = "IMSI";
+inline constexpr const char* BACKUP = "BACKUP"; // what the reload replaced, by date and time
+
+// The marker file the running program leaves in the working folder.
+inline constexpr const char* programMarker = "CHUL.$$$";
 
 // Record layouts shared by several tables.
 const std::vector<dbf::FieldDef>& queueFields();    // CH_IP1, CH_IP2

@@ -23,4 +23,10 @@ public:
     using Error::Error;
 };
 
+// A table that another holder has open in a mode that excludes the one asked for.
+class InUseError : public Error {
+public:
+    using Error::Error;
+};
+
 } // namespace dbf

@@ -4,6 +4,7 @@
 #include "Header.h"
 #include "Index.h"
 #include "IndexFile.h"
+#include "Shape.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -263,7 +264,7 @@ void Table::copyFile(const std::filesystem::path& from, const std::filesystem::p
         throw Error(from.string(), "테이블 파일이 없습니다");
     File target = File::openOrCreate(to);
     if (!target.tryLock(openModeByte, 1, File::LockKind::Write))
-        throw Error(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
+        throw InUseError(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
     const auto memoFrom = sibling(from, ".DBT");
     if (std::filesystem::exists(memoFrom)) {
         File memo = File::openOrCreate(sibling(to, ".DBT"));
@@ -289,19 +290,10 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
 
     const bool exclusive = options.access == Access::Exclusive;
     if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
-        throw Error(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
-                                       : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
+        throw InUseError(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
+                                            : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
 
-    std::string head(4096, '\0');
-    head.resize(s->file.readAt(0, head.data(), head.size()));
-    if (head.size() >= 10) {
-        const std::size_t want = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
-        if (want > head.size()) {
-            head.resize(want);
-            head.resize(s->file.readAt(0, head.data(), want));
-        }
-    }
-    s->header = parseHeader(head, s->name);
+    s->header = readHeader(s->file, s->name);
     const TextCodec& codec = TextCodec::forLanguageDriver(s->header.languageDriver);
     std::vector<FieldDef> fields = s->header.fields;
     for (auto& f : fields)
@@ -312,21 +304,20 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     // The records the header promises must be there. Other programs write tables without the
     // end-of-file mark after the last record; those open as they are, and the next append writes
     // the mark.
-    const std::uint64_t size = s->file.size();
-    const std::uint64_t room = size - s->header.headerLength;
-    const std::uint64_t whole = room / s->header.recordLength;
-    const std::uint64_t end = s->header.headerLength + static_cast<std::uint64_t>(s->count) * s->header.recordLength;
-    if (s->count > whole || (size == end && exclusive && options.repair)) {
-        if (!(exclusive && options.repair))
-            throw Error(s->name, "손상됨: 헤더의 레코드 수는 " + std::to_string(s->count) +
-                                     "개인데 파일에는 온전한 레코드가 " + std::to_string(whole) + "개뿐입니다");
-        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(s->count, whole));
-        const std::uint64_t at = s->header.headerLength + static_cast<std::uint64_t>(n) * s->header.recordLength;
+    const Shape shape = measure(s->file, s->header);
+    if (s->count > shape.wholeRecords && !(exclusive && options.repair))
+        throw Error(s->name, "손상됨: 헤더의 레코드 수는 " + std::to_string(s->count) +
+                                 "개인데 파일에는 온전한 레코드가 " + std::to_string(shape.wholeRecords) + "개뿐입니다");
+    if (exclusive && options.repair && !shape.sound()) {
+        Mending m{s->count, shape.wholeRecords, shape.recordsEnd(), shape.tornTail() ? shape.tail : std::string()};
+        if (options.beforeMending)
+            options.beforeMending(m);
         const char eof = endOfFile;
         s->newStamp();
-        s->file.writeAt(at, &eof, 1);
-        s->file.truncate(at + 1);
-        s->writeCount(n);
+        s->file.writeAt(m.cutAt, &eof, 1);
+        s->file.truncate(m.cutAt + 1);
+        s->writeCount(m.countAfter);
+        s->file.flush();
     }
 
     if (s->header.hasMemo()) {
@@ -425,11 +416,18 @@ void Table::write(const Record& record)
 
 std::uint32_t Table::append(const Record& record)
 {
-    if (record.bytes().size() != s_->header.recordLength)
-        throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
+    return appendWith([&record](Table&) { return record; });
+}
+
+std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
+{
     LockGuard lock = s_->lockHeader();
+    s_->readCount();
     if (!s_->indexes.empty())
         syncLocked();
+    const Record record = make(*this);
+    if (record.bytes().size() != s_->header.recordLength)
+        throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
     s_->newStamp();
     const std::uint32_t recno = appendLocked(record.bytes());
     if (!s_->indexes.empty()) {

@@ -26,11 +26,23 @@ struct LockPolicy {
     std::chrono::microseconds pause{1000};
 };
 
+// What an exclusive open with `repair` is about to change in a table file.
+struct Mending {
+    std::uint32_t countBefore = 0; // the header's record count
+    std::uint32_t countAfter = 0;  // the whole records present (see Shape.h)
+    std::uint64_t cutAt = 0;       // the file ends here after the end-of-file mark that follows
+    std::string cut;               // the bytes cut off at cutAt: a torn last record; empty for none
+};
+
 struct OpenOptions {
     Access access = Access::Shared;
-    // With exclusive access: set a record count that runs past the end of the file back to the
-    // whole records present, and restore a missing end-of-file mark.
+    // With exclusive access: set the record count to the whole records present (a count that
+    // runs past the end of the file comes down, whole records written after the count are
+    // counted), cut a torn last record and restore a missing end-of-file mark.
     bool repair = false;
+    // Called before a repair changes the file (a copy of what is cut can be kept); an exception
+    // from it fails the open with the file unchanged.
+    std::function<void(const Mending&)> beforeMending{};
     LockPolicy locks{};
 };
 
@@ -78,6 +90,10 @@ public:
     Record blank() const;
     // Appends a copy of `record` (its record number is ignored) and returns the new number.
     std::uint32_t append(const Record& record);
+    // Appends the record that `make` returns, holding the header lock from before `make` is
+    // called until the record and the new count are written: `make` may read the table (the
+    // last record's number, say) and no other workstation appends in between.
+    std::uint32_t appendWith(const std::function<Record(Table&)>& make);
     std::uint32_t appendBlank();
     void setDeleted(std::uint32_t recno, bool deleted);
 
