@@ -173,8 +173,9 @@ TEST_F(FolderTest, ReportedTicketsSurviveKillsAtRandomMoments)
                 issuer->ask(std::uniform_int_distribution<int>(1, 8)(random));
             for (auto& issuer : issuers) {
                 // Mostly while tickets are being written; now and then before the first one.
-                if (std::uniform_int_distribution<int>(0, 9)(random) != 0)
+                if (std::uniform_int_distribution<int>(0, 9)(random) != 0) {
                     ASSERT_TRUE(issuer->waitForFirst());
+                }
                 std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400)(random)));
                 issuer->kill();
                 ++kills;
