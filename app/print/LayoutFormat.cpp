@@ -26,19 +26,6 @@ const std::pair<ItemKind, const char*> kindNames[] = {
 const std::pair<Align, const char*> alignNames[] = {
     {Align::Left, "left"}, {Align::Center, "center"}, {Align::Right, "right"}};
 
-QString bandTitle(BandKind kind)
-{
-    switch (kind) {
-    case BandKind::Header:
-        return QString::fromUtf8(t::headerBand);
-    case BandKind::Detail:
-        return QString::fromUtf8(t::detailBand);
-    case BandKind::Summary:
-        break;
-    }
-    return QString::fromUtf8(t::summaryBand);
-}
-
 // One JSON object being read: every key is taken at most once, and the keys left over at the
 // end are unknown. Errors name the file and the place (`where`).
 class ObjectReader {
@@ -322,6 +309,19 @@ QJsonObject writeItem(const Item& item)
 LayoutError::LayoutError(const QString& file, const QString& message, std::source_location where)
     : ProgramError(QString::fromUtf8(t::layoutError).arg(file, message).toStdString(), "인쇄 양식 읽기", where)
 {
+}
+
+QString bandTitle(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::Header:
+        return QString::fromUtf8(t::headerBand);
+    case BandKind::Detail:
+        return QString::fromUtf8(t::detailBand);
+    case BandKind::Summary:
+        break;
+    }
+    return QString::fromUtf8(t::summaryBand);
 }
 
 QString bandName(BandKind kind)

@@ -56,6 +56,7 @@ Layout parseLayout(const QByteArray& json, const QString& file);
 QByteArray layoutJson(const Layout& layout);
 
 QString bandName(BandKind kind);   // the band's key in the file
+QString bandTitle(BandKind kind);  // the band's name for the operator
 QString kindName(ItemKind kind);   // the item kind's key in the file
 // The key under which the item keeps its text, field, value or setting name; empty for
 // lines, boxes and the approval row.

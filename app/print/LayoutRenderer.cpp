@@ -39,11 +39,7 @@ QString groupThousands(const QString& fixed)
 
 QString itemLabel(const Item& item, BandKind band, int index)
 {
-    QString label = QString::fromUtf8(t::itemAt)
-                        .arg(band == BandKind::Header   ? QString::fromUtf8(t::headerBand)
-                             : band == BandKind::Detail ? QString::fromUtf8(t::detailBand)
-                                                        : QString::fromUtf8(t::summaryBand))
-                        .arg(index + 1);
+    QString label = QString::fromUtf8(t::itemAt).arg(bandTitle(band)).arg(index + 1);
     if (!item.id.isEmpty())
         label += QStringLiteral(" \"%1\"").arg(item.id);
     return label;
@@ -85,10 +81,11 @@ QString formatValue(const QVariant& value, const Format& format)
     }
 }
 
-LayoutRenderer::LayoutRenderer(const Layout& layout, QString layoutName, const PrintData& data)
-    : layout_(layout), name_(std::move(layoutName)), data_(data)
+LayoutRenderer::LayoutRenderer(const Layout& layout, QString layoutName, const PrintData& data, Missing missing)
+    : layout_(layout), name_(std::move(layoutName)), data_(data), missing_(missing)
 {
-    check();
+    if (missing_ == Missing::Refuse)
+        check();
     paginate();
 }
 
@@ -164,19 +161,31 @@ QRectF LayoutRenderer::itemRect(const Layout& layout, const Item& item, double b
     return QRectF(layout.page.marginLeft + item.x, layout.page.marginTop + bandTop + item.y, item.width, item.height);
 }
 
+QString LayoutRenderer::valueText(const Item& item, const QVariant* value) const
+{
+    if (!value)
+        return missing_ == Missing::ShowName ? QStringLiteral("[%1]").arg(item.source) : QString();
+    return formatValue(*value, item.format);
+}
+
 QString LayoutRenderer::itemText(const Item& item, int record) const
 {
+    const QString upper = item.source.toUpper();
+    const auto find = [](const auto& hash, const QString& key) -> const QVariant* {
+        const auto it = hash.constFind(key);
+        return it == hash.constEnd() ? nullptr : &it.value();
+    };
     switch (item.kind) {
     case ItemKind::Text:
         return item.source;
     case ItemKind::Field:
-        return record < 0 ? QString()
-                          : formatValue(data_.records.at(static_cast<std::size_t>(record)).value(item.source.toUpper()),
-                                        item.format);
+        if (record < 0)
+            return valueText(item, nullptr);
+        return valueText(item, find(data_.records.at(static_cast<std::size_t>(record)), upper));
     case ItemKind::Value:
-        return formatValue(data_.values.value(item.source), item.format);
+        return valueText(item, find(data_.values, item.source));
     case ItemKind::Setting:
-        return formatValue(data_.settings.value(item.source.toUpper()), item.format);
+        return valueText(item, find(data_.settings, upper));
     case ItemKind::Line:
     case ItemKind::Box:
     case ItemKind::Approval:
@@ -249,7 +258,12 @@ void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF&
 
 void LayoutRenderer::drawPage(QPainter& painter, int page, double pxPerMm) const
 {
-    for (const PlacedBand& placed : bandsOn(page)) {
+    drawBands(painter, bandsOn(page), pxPerMm);
+}
+
+void LayoutRenderer::drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm) const
+{
+    for (const PlacedBand& placed : bands) {
         for (const Item& item : layout_.band(placed.kind).items)
             drawItem(painter, item, itemRect(layout_, item, placed.top), placed.record, pxPerMm);
     }

@@ -24,9 +24,14 @@ struct PlacedBand {
 // the editor: it splits the records into pages and draws a page with any QPainter.
 class LayoutRenderer {
 public:
-    // Checks that every field and setting the layout names exists in the data; throws a
-    // ProgramError naming the layout, the item and the field otherwise.
-    LayoutRenderer(const Layout& layout, QString layoutName, const PrintData& data);
+    // What becomes of a field, setting or value that the data does not hold.
+    enum class Missing {
+        Refuse,   // printing: a field or setting the data lacks is a ProgramError naming the
+                  // layout, the item and the field; a value not set prints blank
+        ShowName, // the editor: the item shows its name in brackets
+    };
+
+    LayoutRenderer(const Layout& layout, QString layoutName, const PrintData& data, Missing missing = Missing::Refuse);
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
     const std::vector<PlacedBand>& bandsOn(int page) const { return pages_.at(static_cast<std::size_t>(page)); }
@@ -34,6 +39,8 @@ public:
     // Draws one page; the painter's origin is the paper's top left corner and `pxPerMm` its
     // scale. The page is not cleared.
     void drawPage(QPainter& painter, int page, double pxPerMm) const;
+    // Draws the given bands as drawPage does: the editor shows each band once.
+    void drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm) const;
     // Draws every page on a printer or PDF device whose page layout is pageLayout().
     void render(QPagedPaintDevice& device, QPainter& painter) const;
 
@@ -49,11 +56,13 @@ private:
     void check() const;
     void drawItem(QPainter& painter, const Item& item, const QRectF& rect, int record, double pxPerMm) const;
     void drawApproval(QPainter& painter, const Item& item, const QRectF& rect, double pxPerMm) const;
+    QString valueText(const Item& item, const QVariant* value) const;
     QFont fontOf(const Item& item, QPainter& painter, double pxPerMm) const;
 
     const Layout& layout_;
     QString name_;
     const PrintData& data_;
+    Missing missing_;
     std::vector<std::vector<PlacedBand>> pages_;
 };
 

@@ -57,7 +57,11 @@ Layout LayoutStore::load(const QString& name) const
 
 void LayoutStore::save(const QString& name, const Layout& layout) const
 {
-    writeInPlace(path(name), layoutJson(layout));
+    const QByteArray json = layoutJson(layout);
+    // A layout that would not read back (an item moved out of its band, a value name mistyped)
+    // is refused before the file is touched.
+    parseLayout(json, shown(path(name)));
+    writeInPlace(path(name), json);
 }
 
 void LayoutStore::copy(const QString& from, const QString& to) const

@@ -20,7 +20,7 @@ public:
     // Throws a ProgramError when the file is missing or unreadable (a LayoutError for a bad file).
     Layout load(const QString& name) const;
     // Writes the file in place (the file may be open on another workstation, so it is not
-    // replaced by a rename).
+    // replaced by a rename). A layout that would not read back is refused with a LayoutError.
     void save(const QString& name, const Layout& layout) const;
     // Copies the layout `from` over `to`.
     void copy(const QString& from, const QString& to) const;
