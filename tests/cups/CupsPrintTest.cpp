@@ -13,6 +13,13 @@
 
 using namespace mixyard::print;
 
+// libcups 2.4 keeps a few strings of the queue's PPD cache that it never frees; they are not
+// ours. The leak checker of the sanitizer build reads this list when the program starts.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:_ppdCacheCreateWithPPD\n";
+}
+
 namespace {
 
 const std::filesystem::path cupsDir = MIXYARD_CUPS_DIR;
