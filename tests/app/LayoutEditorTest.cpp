@@ -215,3 +215,20 @@ TEST_F(LayoutEditorTest, ThePageShowsTheCurrentRecordsValues)
     open();
     EXPECT_EQ(darkPixels(editor->page()->grab().toImage(), inside), 0);
 }
+
+TEST_F(LayoutEditorTest, AClickInTheDetailBandSelectsTheDetailItem)
+{
+    PrintData report;
+    report.records.push_back({{QStringLiteral("SAHO"), QStringLiteral("대한건설(주)")}});
+    editor = std::make_unique<LayoutEditor>(store(), QStringLiteral("ger_SONG"), report, messages);
+    editor->show();
+    editor->page()->setZoom(3);
+    const ItemRef customer = find("SAHO");
+    ASSERT_EQ(customer.band, BandKind::Detail);
+
+    click(editor->page()->itemRectOnScreen(customer).center());
+
+    ASSERT_TRUE(editor->page()->selection().has_value());
+    EXPECT_EQ(*editor->page()->selection(), customer);
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("propSource"))->text(), QStringLiteral("SAHO"));
+}

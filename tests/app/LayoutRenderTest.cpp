@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QImage>
 #include <QTimer>
 
 using namespace mixyard::print;
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FormatCase{6.0, {}, "6"}, FormatCase{2.5, {}, "2.5"}, FormatCase{6.0, {2, false, false, {}}, "6.00"},
                     FormatCase{1234567.891, {2, true, false, {}}, "1,234,567.89"},
                     FormatCase{-1234.5, {1, true, false, {}}, "-1,234.5"}, FormatCase{999.0, {0, true, false, {}}, "999"},
+                    FormatCase{-123456.0, {0, true, false, {}}, "-123,456"},
                     FormatCase{0.0, {2, false, true, {}}, ""}, FormatCase{-0.001, {2, false, false, {}}, "-0.00"},
                     FormatCase{3, {}, "3"}, FormatCase{QVariant(), {2, false, false, {}}, ""},
                     // Text is drawn as it is, even when it looks like a number or a pattern.
@@ -317,46 +319,82 @@ TEST_F(TicketPdf, WithoutADefaultPrinterThePrintIsAnErrorWithAClearText)
     }
 }
 
-TEST_F(TicketPdf, ThePreviewShowsThePrintPreviewDialogOverTheTicket)
+namespace {
+
+struct PreviewSeen {
+    bool dialog = false;
+    int pages = -1;
+    int ink = 0; // dark pixels of the preview, the page's frame included
+};
+
+// Prints the layout as a preview and looks at the preview dialog while it is open.
+PreviewSeen preview(LayoutPrinter& printer, const QString& layout, const PrintData& data)
 {
-    folder.fillBuffer(tables::catalog::SONG_PRT, {});
-    QtLayoutPrinter printer(LayoutStore(folder.printDir()));
-    int pagesShown = -1;
-    bool sawDialog = false;
+    PreviewSeen seen;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        sawDialog = true;
-        // The dialog drew the ticket when it was shown.
-        if (auto* view = dialog->findChild<QPrintPreviewWidget*>())
-            pagesShown = view->pageCount();
+        seen.dialog = true;
+        if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
+            seen.pages = view->pageCount();
+            const QImage shot = view->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x)
+                    seen.ink += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
+            }
+        }
         dialog->reject();
     });
     poll.start();
-    printer.print(QStringLiteral("SONG10"), folder.ticketData(tables::catalog::SONG_PRT), Output::preview());
-    EXPECT_TRUE(sawDialog);
-    EXPECT_EQ(pagesShown, 1);
+    printer.print(layout, data, Output::preview());
+    return seen;
+}
+
+} // namespace
+
+TEST_F(TicketPdf, ThePreviewShowsThePrintPreviewDialogOverTheTicket)
+{
+    folder.fillBuffer(tables::catalog::SONG_PRT, {});
+    const LayoutStore store(folder.printDir());
+    Layout empty = store.load(QStringLiteral("SONG10"));
+    empty.header.items.clear();
+    store.save(QStringLiteral("EMPTY"), empty);
+    QtLayoutPrinter printer(store);
+    const PrintData data = folder.ticketData(tables::catalog::SONG_PRT);
+
+    const PreviewSeen ticket = preview(printer, QStringLiteral("SONG10"), data);
+    const PreviewSeen blank = preview(printer, QStringLiteral("EMPTY"), data);
+
+    EXPECT_TRUE(ticket.dialog);
+    EXPECT_EQ(ticket.pages, 1);
+    // The ticket's lines and texts are on the page shown, not just the paper.
+    EXPECT_GT(ticket.ink, 2 * blank.ink);
 }
 
 TEST_F(TicketPdf, TheTestPrinterWritesOnePdfPerPrintAndFailsWithoutAPrinterAsTheProgramDoes)
 {
-    folder.fillBuffer(tables::catalog::SONG2_PRT, {.customer = "서해산업개발"});
     PdfLayoutPrinter printer(LayoutStore(folder.printDir()), out.path());
+    for (const char* customer : {"서해산업개발", "한빛종합건설"}) {
+        folder.fillBuffer(tables::catalog::SONG2_PRT, {.customer = customer});
+        printer.print(QStringLiteral("SONG20"), folder.ticketData(tables::catalog::SONG2_PRT), Output::printer());
+    }
     const PrintData data = folder.ticketData(tables::catalog::SONG2_PRT);
-    printer.print(QStringLiteral("SONG20"), data, Output::printer());
     printer.print(QStringLiteral("SONG21"), data, Output::preview());
-    ASSERT_EQ(printer.printed().size(), 2u);
-    EXPECT_EQ(printer.printed()[1].layout, QStringLiteral("SONG21"));
-    EXPECT_EQ(printer.printed()[1].kind, Output::Kind::Preview);
-    EXPECT_NE(printer.printed()[0].file, printer.printed()[1].file);
-    for (const auto& p : printer.printed())
-        EXPECT_TRUE(pdfText(p.file).contains(QStringLiteral("서해산업개발")));
+    ASSERT_EQ(printer.printed().size(), 3u);
+    EXPECT_EQ(printer.printed()[0].layout, QStringLiteral("SONG20"));
+    EXPECT_EQ(printer.printed()[0].kind, Output::Kind::Printer);
+    EXPECT_EQ(printer.printed()[2].layout, QStringLiteral("SONG21"));
+    EXPECT_EQ(printer.printed()[2].kind, Output::Kind::Preview);
+    // Each print keeps its own page.
+    EXPECT_TRUE(pdfText(printer.printed()[0].file).contains(QStringLiteral("서해산업개발")));
+    EXPECT_TRUE(pdfText(printer.printed()[1].file).contains(QStringLiteral("한빛종합건설")));
+    EXPECT_TRUE(pdfText(printer.printed()[2].file).contains(QStringLiteral("한빛종합건설")));
 
     printer.setNoDefaultPrinter(true);
     EXPECT_THROW(printer.print(QStringLiteral("SONG20"), data, Output::printer()), mixyard::ProgramError);
     EXPECT_THROW(printer.print(QStringLiteral("SONG29"), data, Output::preview()), mixyard::ProgramError);
-    EXPECT_EQ(printer.printed().size(), 2u);
+    EXPECT_EQ(printer.printed().size(), 3u);
 }
