@@ -71,7 +71,11 @@ void TicketToPdf_print(benchmark::State& state)
     for (auto _ : state)
         printer.print(QStringLiteral("SONG10"), data, out);
 }
-BENCHMARK(TicketToPdf_print)->Name("TicketToPdf/print")->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(TicketToPdf_print)
+    ->Name("TicketToPdf/print")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 void TicketToPdf_render(benchmark::State& state)
 {
@@ -81,7 +85,11 @@ void TicketToPdf_render(benchmark::State& state)
     for (auto _ : state)
         writePdf(layout, QStringLiteral("SONG10"), data, out);
 }
-BENCHMARK(TicketToPdf_render)->Name("TicketToPdf/render")->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(TicketToPdf_render)
+    ->Name("TicketToPdf/render")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -27,8 +27,7 @@ QDoubleSpinBox* millimetres(const char* name, QWidget* parent)
     return box;
 }
 
-template <class W>
-W* named(W* widget, const char* name)
+template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -52,7 +51,8 @@ ItemProperties::ItemProperties(QWidget* parent) : QWidget(parent)
     size_->setDecimals(1);
     bold_ = named(new QCheckBox(this), "propBold");
     align_ = named(new QComboBox(this), "propAlign");
-    align_->addItems({QString::fromUtf8(t::alignLeft), QString::fromUtf8(t::alignCenter), QString::fromUtf8(t::alignRight)});
+    align_->addItems(
+        {QString::fromUtf8(t::alignLeft), QString::fromUtf8(t::alignCenter), QString::fromUtf8(t::alignRight)});
     decimals_ = named(new QSpinBox(this), "propDecimals");
     decimals_->setRange(-1, 6);
     thousands_ = named(new QCheckBox(this), "propThousands");

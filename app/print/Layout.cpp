@@ -29,7 +29,7 @@ PageSizeMm pageSizeMm(const Page& page)
     double h = page.height;
     if (page.size != QLatin1String("custom")) {
         static const std::pair<const char*, QPageSize::PageSizeId> sizes[] = {
-            {"A3", QPageSize::A3}, {"A4", QPageSize::A4}, {"A5", QPageSize::A5},
+            {"A3", QPageSize::A3}, {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
             {"B5", QPageSize::B5}, {"Letter", QPageSize::Letter},
         };
         for (const auto& [name, id] : sizes) {
@@ -48,10 +48,10 @@ PageSizeMm pageSizeMm(const Page& page)
 const QStringList& programValueNames()
 {
     static const QStringList names = [] {
-        QStringList n = {QStringLiteral("prt_chk"),    QStringLiteral("finame"),     QStringLiteral("start_date"),
-                         QStringLiteral("end_date"),   QStringLiteral("lcyy"),       QStringLiteral("tmg1"),
-                         QStringLiteral("tmg2"),       QStringLiteral("lube_total"), QStringLiteral("ga_total"),
-                         QStringLiteral("po_total"),   QStringLiteral("cnt1_total"), QStringLiteral("총회전수"),
+        QStringList n = {QStringLiteral("prt_chk"),  QStringLiteral("finame"),     QStringLiteral("start_date"),
+                         QStringLiteral("end_date"), QStringLiteral("lcyy"),       QStringLiteral("tmg1"),
+                         QStringLiteral("tmg2"),     QStringLiteral("lube_total"), QStringLiteral("ga_total"),
+                         QStringLiteral("po_total"), QStringLiteral("cnt1_total"), QStringLiteral("총회전수"),
                          QStringLiteral("결재칸수")};
         for (int count = 1; count <= 5; ++count) {
             for (int i = 1; i <= count; ++i)

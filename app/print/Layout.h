@@ -24,7 +24,7 @@ enum class ItemKind {
 enum class Align { Left, Center, Right };
 
 struct Font {
-    QString family; // empty: the layout's default family
+    QString family;   // empty: the layout's default family
     double size = 10; // points
     bool bold = false;
 };
@@ -40,7 +40,7 @@ struct Format {
 struct Item {
     QString id; // optional name, shown in the editor and in errors
     ItemKind kind = ItemKind::Text;
-    QString source; // the text, field, value or setting name
+    QString source;                             // the text, field, value or setting name
     double x = 0, y = 0, width = 0, height = 0; // mm from the band's top left corner
     Font font;
     Align align = Align::Left;

@@ -18,8 +18,8 @@ namespace t = texts::print;
 
 LayoutEditor::LayoutEditor(LayoutStore store, QString layoutName, PrintData current, MessageService& messages,
                            QWidget* parent)
-    : QWidget(parent, Qt::Window), store_(std::move(store)), name_(std::move(layoutName)),
-      layout_(store_.load(name_)), current_(std::move(current)), messages_(messages)
+    : QWidget(parent, Qt::Window), store_(std::move(store)), name_(std::move(layoutName)), layout_(store_.load(name_)),
+      current_(std::move(current)), messages_(messages)
 {
     setObjectName(QStringLiteral("layoutEditor"));
     setWindowTitle(QString::fromUtf8(t::editorTitle).arg(name_));
@@ -78,9 +78,9 @@ void LayoutEditor::save()
 
 void LayoutEditor::closeEvent(QCloseEvent* event)
 {
-    if (modified_ && messages_.askYesNo(QString::fromUtf8(t::editorAskSaveTitle), QString::fromUtf8(t::editorAskSave),
-                                        MessageService::Icon::Question,
-                                        MessageService::Button::Yes) == MessageService::Button::Yes)
+    if (modified_ &&
+        messages_.askYesNo(QString::fromUtf8(t::editorAskSaveTitle), QString::fromUtf8(t::editorAskSave),
+                           MessageService::Icon::Question, MessageService::Button::Yes) == MessageService::Button::Yes)
         save();
     event->accept();
     emit finished();

@@ -18,8 +18,8 @@ namespace {
 constexpr double tolerance = 1e-6; // mm
 
 const std::pair<ItemKind, const char*> kindNames[] = {
-    {ItemKind::Text, "text"},   {ItemKind::Field, "field"}, {ItemKind::Value, "value"},
-    {ItemKind::Setting, "setting"}, {ItemKind::Line, "line"}, {ItemKind::Box, "box"},
+    {ItemKind::Text, "text"},         {ItemKind::Field, "field"}, {ItemKind::Value, "value"},
+    {ItemKind::Setting, "setting"},   {ItemKind::Line, "line"},   {ItemKind::Box, "box"},
     {ItemKind::Approval, "approval"},
 };
 
@@ -198,8 +198,8 @@ Item readItem(const QJsonValue& value, const QString& file, BandKind band, int i
     item.width = r.number(QStringLiteral("width"), 0, drawsText ? 0.1 : 0, 2000);
     item.height = r.number(QStringLiteral("height"), 0, drawsText ? 0.1 : 0, 2000);
     if (drawsText && (!object.contains(QStringLiteral("width")) || !object.contains(QStringLiteral("height"))))
-        r.fail(QString::fromUtf8(t::missingKey).arg(object.contains(QStringLiteral("width")) ? QStringLiteral("height")
-                                                                                           : QStringLiteral("width")));
+        r.fail(QString::fromUtf8(t::missingKey)
+                   .arg(object.contains(QStringLiteral("width")) ? QStringLiteral("height") : QStringLiteral("width")));
     if (item.y + item.height > bandHeight + tolerance)
         r.fail(QString::fromUtf8(t::itemOutsideBand).arg(bandHeight));
     item.font = readFont(r);
@@ -236,14 +236,14 @@ Page readPage(ObjectReader& top)
         return page;
     ObjectReader r(top.object(QStringLiteral("page")), top.file(), QStringLiteral("page"));
     page.size = r.text(QStringLiteral("size"), page.size);
-    static const QStringList sizes = {QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"),
+    static const QStringList sizes = {QStringLiteral("A3"), QStringLiteral("A4"),     QStringLiteral("A5"),
                                       QStringLiteral("B5"), QStringLiteral("Letter"), QStringLiteral("custom")};
     if (!sizes.contains(page.size))
         r.bad(QStringLiteral("size"), sizes.join(QStringLiteral(", ")) + QStringLiteral(" 중 하나여야 합니다"));
     const bool custom = page.size == QLatin1String("custom");
     if (custom && (!r.has(QStringLiteral("width")) || !r.has(QStringLiteral("height"))))
-        r.fail(QString::fromUtf8(t::missingKey).arg(r.has(QStringLiteral("width")) ? QStringLiteral("height")
-                                                                                  : QStringLiteral("width")));
+        r.fail(QString::fromUtf8(t::missingKey)
+                   .arg(r.has(QStringLiteral("width")) ? QStringLiteral("height") : QStringLiteral("width")));
     if (custom) {
         page.width = r.number(QStringLiteral("width"), 0, 10, 2000);
         page.height = r.number(QStringLiteral("height"), 0, 10, 2000);
@@ -387,12 +387,13 @@ Layout parseLayout(const QByteArray& json, const QString& file)
 QByteArray layoutJson(const Layout& layout)
 {
     const Page& p = layout.page;
-    QJsonObject page{{QStringLiteral("size"), p.size},
-                     {QStringLiteral("orientation"), p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
-                     {QStringLiteral("margins"), QJsonObject{{QStringLiteral("left"), p.marginLeft},
-                                                             {QStringLiteral("top"), p.marginTop},
-                                                             {QStringLiteral("right"), p.marginRight},
-                                                             {QStringLiteral("bottom"), p.marginBottom}}}};
+    QJsonObject page{
+        {QStringLiteral("size"), p.size},
+        {QStringLiteral("orientation"), p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
+        {QStringLiteral("margins"), QJsonObject{{QStringLiteral("left"), p.marginLeft},
+                                                {QStringLiteral("top"), p.marginTop},
+                                                {QStringLiteral("right"), p.marginRight},
+                                                {QStringLiteral("bottom"), p.marginBottom}}}};
     if (p.size == QLatin1String("custom")) {
         page.insert(QStringLiteral("width"), p.width);
         page.insert(QStringLiteral("height"), p.height);
@@ -403,7 +404,8 @@ QByteArray layoutJson(const Layout& layout)
         QJsonArray items;
         for (const Item& item : band.items)
             items.append(writeItem(item));
-        top.insert(bandName(kind), QJsonObject{{QStringLiteral("height"), band.height}, {QStringLiteral("items"), items}});
+        top.insert(bandName(kind),
+                   QJsonObject{{QStringLiteral("height"), band.height}, {QStringLiteral("items"), items}});
     }
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }

@@ -55,9 +55,9 @@ Layout parseLayout(const QByteArray& json, const QString& file);
 // Writes the layout as the file's bytes: every key written, so that a round trip keeps it all.
 QByteArray layoutJson(const Layout& layout);
 
-QString bandName(BandKind kind);   // the band's key in the file
-QString bandTitle(BandKind kind);  // the band's name for the operator
-QString kindName(ItemKind kind);   // the item kind's key in the file
+QString bandName(BandKind kind);  // the band's key in the file
+QString bandTitle(BandKind kind); // the band's name for the operator
+QString kindName(ItemKind kind);  // the item kind's key in the file
 // The key under which the item keeps its text, field, value or setting name; empty for
 // lines, boxes and the approval row.
 QString sourceKey(ItemKind kind);

@@ -70,7 +70,7 @@ Item* LayoutPageView::selectedItem()
         return nullptr;
     auto& items = layout_.band(selected_->band).items;
     return selected_->index < static_cast<int>(items.size()) ? &items[static_cast<std::size_t>(selected_->index)]
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 void LayoutPageView::select(std::optional<ItemRef> item)
@@ -152,7 +152,8 @@ void LayoutPageView::paintEvent(QPaintEvent*)
                          bandTitle(kind));
     }
 
-    LayoutRenderer(layout_, QString(), data_, LayoutRenderer::Missing::ShowName).drawBands(painter, designBands(), pxPerMm_);
+    LayoutRenderer(layout_, QString(), data_, LayoutRenderer::Missing::ShowName)
+        .drawBands(painter, designBands(), pxPerMm_);
 
     if (selected_ && selectedItem()) {
         QPen mark(QColor(0, 90, 220));

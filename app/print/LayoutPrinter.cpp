@@ -15,8 +15,7 @@ namespace mixyard::print {
 
 namespace t = texts::print;
 
-void writePdf(const Layout& layout, const QString& layoutName, const PrintData& data,
-              const std::filesystem::path& file)
+void writePdf(const Layout& layout, const QString& layoutName, const PrintData& data, const std::filesystem::path& file)
 {
     const LayoutRenderer renderer(layout, layoutName, data);
     const QString path = QString::fromStdString(file.string());

@@ -101,9 +101,10 @@ void LayoutRenderer::check() const
                     QString::fromUtf8(t::unknownField).arg(name_, itemLabel(item, kind, i), item.source).toStdString(),
                     "인쇄");
             if (item.kind == ItemKind::Setting && !data_.settings.contains(name))
-                throw ProgramError(
-                    QString::fromUtf8(t::unknownSetting).arg(name_, itemLabel(item, kind, i), item.source).toStdString(),
-                    "인쇄");
+                throw ProgramError(QString::fromUtf8(t::unknownSetting)
+                                       .arg(name_, itemLabel(item, kind, i), item.source)
+                                       .toStdString(),
+                                   "인쇄");
         }
     }
 }

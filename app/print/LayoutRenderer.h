@@ -16,8 +16,8 @@ namespace mixyard::print {
 // Where a band is drawn on a page and for which record.
 struct PlacedBand {
     BandKind kind;
-    double top;  // mm below the top margin
-    int record;  // index into the records; -1 when there is none
+    double top; // mm below the top margin
+    int record; // index into the records; -1 when there is none
 };
 
 // The one renderer of a layout over its data, for the printer, the preview, the PDF file and

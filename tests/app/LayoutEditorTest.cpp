@@ -1,9 +1,9 @@
+#include "print/LayoutEditor.h"
 #include "MessageService.h"
 #include "PrintTestSupport.h"
 #include "QtPrinting.h"
 #include "TestApplication.h"
 #include "print/ItemProperties.h"
-#include "print/LayoutEditor.h"
 #include "print/LayoutFormat.h"
 #include "print/LayoutPageView.h"
 
@@ -163,7 +163,8 @@ TEST_F(LayoutEditorTest, ALayoutThatWouldNotReadBackIsNotSaved)
     editor->findChild<QDoubleSpinBox*>(QStringLiteral("propHeight"))->setValue(500);
     ASSERT_DOUBLE_EQ(item(customer).height, 500);
     EXPECT_THROW(editor->save(), LayoutError);
-    EXPECT_DOUBLE_EQ(store().load(QStringLiteral("SONG10")).band(customer.band).items.at(customer.index).height, height);
+    EXPECT_DOUBLE_EQ(store().load(QStringLiteral("SONG10")).band(customer.band).items.at(customer.index).height,
+                     height);
     EXPECT_TRUE(editor->modified());
 }
 
@@ -171,7 +172,8 @@ TEST_F(LayoutEditorTest, ClosingWithChangesAsksAndSavesOnlyOnYes)
 {
     const ItemRef number = find("CONO");
     const double x = item(number).x;
-    for (auto [answer, savedX] : {std::pair{MessageService::Button::No, x}, std::pair{MessageService::Button::Yes, x - 0.5}}) {
+    for (auto [answer, savedX] :
+         {std::pair{MessageService::Button::No, x}, std::pair{MessageService::Button::Yes, x - 0.5}}) {
         open();
         editor->page()->select(number);
         QTest::keyClick(editor->page(), Qt::Key_Left);

@@ -1,7 +1,7 @@
+#include "print/LayoutFormat.h"
 #include "PrintTestSupport.h"
 #include "QtPrinting.h"
 #include "TempDir.h"
-#include "print/LayoutFormat.h"
 #include "print/LayoutStore.h"
 
 #include <gtest/gtest.h>
@@ -160,19 +160,21 @@ TEST_P(LayoutFormatBadFile, IsRefusedWithAnErrorNamingTheFileAndTheItem)
     }
 }
 
-#define ITEM_IN_HEADER(item) "{\"header\": {\"height\": 30, \"items\": [{\"kind\": \"text\", \"text\": \"a\", \"x\": 1, \"y\": 1, \"width\": 5, \"height\": 5}, " item "]}}"
+#define ITEM_IN_HEADER(item)                                                                                           \
+    "{\"header\": {\"height\": 30, \"items\": [{\"kind\": \"text\", \"text\": \"a\", \"x\": 1, \"y\": 1, \"width\": "  \
+    "5, \"height\": 5}, " item "]}}"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutFormatBadFile,
     testing::Values(
-        BadFile{"NotJson", "{\"page\": ", {"JSON"}},
-        BadFile{"NotAnObject", "[1, 2]", {"JSON 객체"}},
+        BadFile{"NotJson", "{\"page\": ", {"JSON"}}, BadFile{"NotAnObject", "[1, 2]", {"JSON 객체"}},
         BadFile{"UnknownTopKey", "{\"pages\": {}}", {"알 수 없는 키 \"pages\""}},
         BadFile{"UnknownItemKey",
                 ITEM_IN_HEADER("{\"id\": \"cono\", \"kind\": \"field\", \"field\": \"CONO\", \"x\": 1, \"y\": 1, "
                                "\"width\": 5, \"height\": 5, \"colour\": \"red\"}"),
                 {"머리글 밴드 2번째 항목", "\"cono\"", "\"colour\""}},
-        BadFile{"MissingKind", ITEM_IN_HEADER("{\"text\": \"b\", \"x\": 1, \"y\": 1, \"width\": 5, \"height\": 5}"),
+        BadFile{"MissingKind",
+                ITEM_IN_HEADER("{\"text\": \"b\", \"x\": 1, \"y\": 1, \"width\": 5, \"height\": 5}"),
                 {"2번째 항목", "\"kind\""}},
         BadFile{"UnknownKind",
                 ITEM_IN_HEADER("{\"kind\": \"picture\", \"x\": 1, \"y\": 1, \"width\": 5, \"height\": 5}"),
@@ -184,9 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                 ITEM_IN_HEADER("{\"kind\": \"value\", \"value\": \"결재66\", \"x\": 1, \"y\": 1, \"width\": 5, "
                                "\"height\": 5}"),
                 {"2번째 항목", "결재66"}},
-        BadFile{"NegativePosition",
-                ITEM_IN_HEADER("{\"id\": \"left\", \"kind\": \"box\", \"x\": -1, \"y\": 1, \"width\": 5, \"height\": 5}"),
-                {"\"left\"", "\"x\""}},
+        BadFile{
+            "NegativePosition",
+            ITEM_IN_HEADER("{\"id\": \"left\", \"kind\": \"box\", \"x\": -1, \"y\": 1, \"width\": 5, \"height\": 5}"),
+            {"\"left\"", "\"x\""}},
         BadFile{"TextWithoutHeight",
                 ITEM_IN_HEADER("{\"kind\": \"text\", \"text\": \"b\", \"x\": 1, \"y\": 1, \"width\": 5}"),
                 {"2번째 항목", "\"height\""}},
@@ -211,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "\"height\": 5, \"format\": {\"decimals\": 1.5}}"),
                 {"2번째 항목", "\"decimals\""}},
         BadFile{"UnknownPageSize", "{\"page\": {\"size\": \"A6\"}}", {"page", "\"size\""}},
-        BadFile{"CustomPageWithoutHeight", "{\"page\": {\"size\": \"custom\", \"width\": 100}}", {"page", "\"height\""}},
+        BadFile{
+            "CustomPageWithoutHeight", "{\"page\": {\"size\": \"custom\", \"width\": 100}}", {"page", "\"height\""}},
         BadFile{"UnknownMarginKey", "{\"page\": {\"margins\": {\"inner\": 3}}}", {"margins", "\"inner\""}},
         BadFile{"ItemsNotAList", "{\"detail\": {\"height\": 5, \"items\": {}}}", {"본문 밴드", "\"items\""}},
         BadFile{"ItemNotAnObject", "{\"summary\": {\"height\": 5, \"items\": [3]}}", {"요약 밴드 1번째 항목"}}),

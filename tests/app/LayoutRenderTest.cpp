@@ -11,12 +11,12 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QImage>
 #include <QTimer>
 
 using namespace mixyard::print;
@@ -38,10 +38,13 @@ Item textItem(ItemKind kind, const QString& source, double x = 0, double y = 0)
 // A row of the customer report: order, customer, site, mix and the shipped volume.
 FieldValues row(const QString& customer, double volume)
 {
-    return {{QStringLiteral("CODE"), 7.0},          {QStringLiteral("SCODE"), QStringLiteral("100001")},
-            {QStringLiteral("SAHO"), customer},     {QStringLiteral("HCODE"), QStringLiteral("0001")},
+    return {{QStringLiteral("CODE"), 7.0},
+            {QStringLiteral("SCODE"), QStringLiteral("100001")},
+            {QStringLiteral("SAHO"), customer},
+            {QStringLiteral("HCODE"), QStringLiteral("0001")},
             {QStringLiteral("HYUN"), QStringLiteral("송도 아파트 신축현장")},
-            {QStringLiteral("BCODE"), QStringLiteral("1-240")}, {QStringLiteral("BHAP"), QStringLiteral("25-240-150")},
+            {QStringLiteral("BCODE"), QStringLiteral("1-240")},
+            {QStringLiteral("BHAP"), QStringLiteral("25-240-150")},
             {QStringLiteral("출하량"), volume}};
 }
 
@@ -62,18 +65,17 @@ TEST_P(FormatValue, WritesTheValueAsTheItemAsks)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatValue,
-    testing::Values(FormatCase{6.0, {}, "6"}, FormatCase{2.5, {}, "2.5"}, FormatCase{6.0, {2, false, false, {}}, "6.00"},
-                    FormatCase{1234567.891, {2, true, false, {}}, "1,234,567.89"},
-                    FormatCase{-1234.5, {1, true, false, {}}, "-1,234.5"}, FormatCase{999.0, {0, true, false, {}}, "999"},
-                    FormatCase{-123456.0, {0, true, false, {}}, "-123,456"},
-                    FormatCase{0.0, {2, false, true, {}}, ""}, FormatCase{-0.001, {2, false, false, {}}, "-0.00"},
-                    FormatCase{3, {}, "3"}, FormatCase{QVariant(), {2, false, false, {}}, ""},
-                    // Text is drawn as it is, even when it looks like a number or a pattern.
-                    FormatCase{QStringLiteral("0930"), {2, true, false, {}}, "0930"},
-                    FormatCase{QStringLiteral("=1+1 %1"), {}, "=1+1 %1"},
-                    FormatCase{QDate(2024, 6, 11), {}, "2024/06/11"},
-                    FormatCase{QDate(2024, 6, 11), {std::nullopt, false, false, QStringLiteral("yyyy.MM.dd")},
-                               "2024.06.11"}));
+    testing::Values(
+        FormatCase{6.0, {}, "6"}, FormatCase{2.5, {}, "2.5"}, FormatCase{6.0, {2, false, false, {}}, "6.00"},
+        FormatCase{1234567.891, {2, true, false, {}}, "1,234,567.89"},
+        FormatCase{-1234.5, {1, true, false, {}}, "-1,234.5"}, FormatCase{999.0, {0, true, false, {}}, "999"},
+        FormatCase{-123456.0, {0, true, false, {}}, "-123,456"}, FormatCase{0.0, {2, false, true, {}}, ""},
+        FormatCase{-0.001, {2, false, false, {}}, "-0.00"}, FormatCase{3, {}, "3"},
+        FormatCase{QVariant(), {2, false, false, {}}, ""},
+        // Text is drawn as it is, even when it looks like a number or a pattern.
+        FormatCase{QStringLiteral("0930"), {2, true, false, {}}, "0930"},
+        FormatCase{QStringLiteral("=1+1 %1"), {}, "=1+1 %1"}, FormatCase{QDate(2024, 6, 11), {}, "2024/06/11"},
+        FormatCase{QDate(2024, 6, 11), {std::nullopt, false, false, QStringLiteral("yyyy.MM.dd")}, "2024.06.11"}));
 
 struct PaginationCase {
     int records;
@@ -163,7 +165,8 @@ TEST(LayoutRenderer, AFieldOrSettingTheDataLacksIsAnErrorNamingLayoutItemAndFiel
 TEST(LayoutRenderer, FieldNamesAreFoundWhateverTheirCase)
 {
     Layout layout;
-    layout.header = {20, {textItem(ItemKind::Field, QStringLiteral("saho")), textItem(ItemKind::Setting, QStringLiteral("air1"))}};
+    layout.header = {
+        20, {textItem(ItemKind::Field, QStringLiteral("saho")), textItem(ItemKind::Setting, QStringLiteral("air1"))}};
     PrintData data;
     data.records.push_back(row(QStringLiteral("대한건설"), 6));
     data.settings = {{QStringLiteral("AIR1"), 4.5}};
@@ -190,8 +193,8 @@ TEST_F(TicketPdf, TheInstalledTicketPrintsTheBufferAndTheShipperInKorean)
         writePdf(store.load(QString::fromLatin1(layout)), QString::fromLatin1(layout),
                  folder.ticketData(tables::catalog::SONG_PRT), pdf);
         const QString text = pdfText(pdf);
-        for (const char* part : {"한빛종합건설", "송도 아파트 신축현장", "1234", "5.50", "18.00", "김철수", "1021", "0930",
-                                 "2024.06.11", "25-240-150", "홍길동"})
+        for (const char* part : {"한빛종합건설", "송도 아파트 신축현장", "1234", "5.50", "18.00", "김철수", "1021",
+                                 "0930", "2024.06.11", "25-240-150", "홍길동"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " missing from:\n" << text.toStdString();
     }
 }
@@ -212,9 +215,12 @@ TEST_P(ApprovalRow, DrawsTheTitlesOfItsCountFromTheFirstToTheLast)
     PrintData data;
     data.records = {row(QStringLiteral("대한건설(주)"), 12), row(QStringLiteral("서해산업개발"), 6.5)};
     data.values = {{QStringLiteral("결재칸수"), GetParam().count},
-                   {QStringLiteral("결재33"), QStringLiteral("담당")},   {QStringLiteral("결재32"), QStringLiteral("대리")},
-                   {QStringLiteral("결재31"), QStringLiteral("실장")},   {QStringLiteral("결재22"), QStringLiteral("과장")},
-                   {QStringLiteral("결재21"), QStringLiteral("사장")},   {QStringLiteral("lube_total"), 1234.5},
+                   {QStringLiteral("결재33"), QStringLiteral("담당")},
+                   {QStringLiteral("결재32"), QStringLiteral("대리")},
+                   {QStringLiteral("결재31"), QStringLiteral("실장")},
+                   {QStringLiteral("결재22"), QStringLiteral("과장")},
+                   {QStringLiteral("결재21"), QStringLiteral("사장")},
+                   {QStringLiteral("lube_total"), 1234.5},
                    {QStringLiteral("start_date"), QStringLiteral("2024/06/11")}};
     const auto pdf = out / "ger.pdf";
     writePdf(LayoutStore(folder.printDir()).load(QStringLiteral("ger_SONG")), QStringLiteral("ger_SONG"), data, pdf);
@@ -228,11 +234,13 @@ TEST_P(ApprovalRow, DrawsTheTitlesOfItsCountFromTheFirstToTheLast)
     }
     for (const char* other : {"담당", "대리", "실장", "과장", "사장"}) {
         const auto& shown = GetParam().titlesLeftToRight;
-        if (std::find_if(shown.begin(), shown.end(), [&](const char* s) { return std::string(s) == other; }) == shown.end()) {
+        if (std::find_if(shown.begin(), shown.end(), [&](const char* s) { return std::string(s) == other; }) ==
+            shown.end()) {
             EXPECT_FALSE(text.contains(QString::fromUtf8(other))) << other;
         }
     }
-    for (const char* part : {"대한건설(주)", "12.00", "서해산업개발", "6.50", "1,234.50", "2024/06/11", "거래처별 출하일보"})
+    for (const char* part :
+         {"대한건설(주)", "12.00", "서해산업개발", "6.50", "1,234.50", "2024/06/11", "거래처별 출하일보"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " missing from:\n" << text.toStdString();
 }
 
@@ -272,14 +280,15 @@ TEST_F(TicketPdf, ThePdfCommandRunsEachFamilyOverItsOwnBuffer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
         const auto pdf = out / (std::string(c.layout) + ".pdf");
-        const ProcessRun run = runMixyard({QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()),
-                                    QStringLiteral("--print-pdf"), QString::fromLatin1(c.layout),
-                                    QString::fromStdString(pdf.string())});
+        const ProcessRun run = runMixyard(
+            {QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()),
+             QStringLiteral("--print-pdf"), QString::fromLatin1(c.layout), QString::fromStdString(pdf.string())});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.customer))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("No.")) == (c.layout[5] == '0'));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(c.number))).match(text).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(c.number))).match(text).hasMatch())
             << text.toStdString();
     }
 }
@@ -290,16 +299,19 @@ TEST_F(TicketPdf, ThePdfCommandReportsAMissingLayoutAndANameThatIsNoTicket)
     const QString dir = QString::fromStdString(folder.dir.path().string());
     const auto pdf = QString::fromStdString((out / "x.pdf").string());
 
-    const ProcessRun missing = runMixyard({QStringLiteral("--workdir"), dir, QStringLiteral("--print-pdf"), QStringLiteral("SONG11"), pdf});
+    const ProcessRun missing =
+        runMixyard({QStringLiteral("--workdir"), dir, QStringLiteral("--print-pdf"), QStringLiteral("SONG11"), pdf});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("인쇄 양식 파일이 없습니다"))) << missing.err.toStdString();
     EXPECT_TRUE(missing.err.contains(QStringLiteral("SONG11.json"))) << missing.err.toStdString();
 
-    const ProcessRun report = runMixyard({QStringLiteral("--workdir"), dir, QStringLiteral("--print-pdf"), QStringLiteral("ger_SONG"), pdf});
+    const ProcessRun report =
+        runMixyard({QStringLiteral("--workdir"), dir, QStringLiteral("--print-pdf"), QStringLiteral("ger_SONG"), pdf});
     EXPECT_EQ(report.code, 1);
     EXPECT_TRUE(report.err.contains(QStringLiteral("ger_SONG"))) << report.err.toStdString();
 
-    const ProcessRun noFile = runMixyard({QStringLiteral("--workdir"), dir, QStringLiteral("--print-pdf"), QStringLiteral("SONG10")});
+    const ProcessRun noFile =
+        runMixyard({QStringLiteral("--workdir"), dir, QStringLiteral("--print-pdf"), QStringLiteral("SONG10")});
     EXPECT_EQ(noFile.code, 1);
     EXPECT_FALSE(std::filesystem::exists(out / "x.pdf"));
 }
