@@ -6,6 +6,8 @@
 //                                      writing over an existing installation)
 //   mixyard --reload DIR | --check DIR | --repair DIR
 //                                      the office's folder commands (FolderCommands.h)
+//   mixyard [--workdir DIR] --print-pdf LAYOUT OUT.pdf
+//                                      print a ticket layout over its print buffer into a PDF file
 //
 // Two options exist for the tests only and are hidden from --help:
 //   --test-quit-after-open             end through the normal exit path once the day is open
@@ -17,11 +19,13 @@
 #include "GuardedApplication.h"
 #include "MessageService.h"
 #include "Program.h"
+#include "print/PdfCommand.h"
 #include "tables/Installer.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -86,11 +90,16 @@ int main(int argc, char** argv)
                                         QStringLiteral("With --init: add a small sample data set."));
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("With --init: write over an existing installation."));
+    const QCommandLineOption printPdfOption(
+        QStringLiteral("print-pdf"),
+        QStringLiteral("Print the ticket layout LAYOUT over its print buffer into the PDF file given after it."),
+        QStringLiteral("LAYOUT"));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, quitOption, answerOption});
+    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, quitOption,
+                       answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
           QStringLiteral("DIR")},
@@ -114,7 +123,12 @@ int main(int argc, char** argv)
         print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("mixyard")));
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const bool printPdf = parser.isSet(printPdfOption);
+    if (printPdf && parser.positionalArguments().size() != 1) {
+        print(stderr, QStringLiteral("mixyard: --print-pdf LAYOUT takes the PDF file to write after it"));
+        return 1;
+    }
+    if (!printPdf && !parser.positionalArguments().isEmpty()) {
         print(stderr, QStringLiteral("mixyard: unexpected argument %1").arg(parser.positionalArguments().first()));
         return 1;
     }
@@ -133,6 +147,15 @@ int main(int argc, char** argv)
     if (!QFileInfo(workdir).isDir()) {
         print(stderr, QStringLiteral("mixyard: the working folder %1 does not exist").arg(workdir));
         return 1;
+    }
+
+    if (printPdf) {
+        // No window: the PDF needs the fonts of a GUI application, not a screen.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return mixyard::print::printPdfCommand(toPath(workdir), parser.value(printPdfOption),
+                                               parser.positionalArguments().first(), stderr);
     }
 
     std::unique_ptr<mixyard::MessageService> messages;
