@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include <cmath>
@@ -143,15 +144,7 @@ QueueView::QueueView(const Plant& plant, QTableView* view, ProgramState& state, 
         if (model_ && index.isValid())
             screen_.clicked(plant_.number, rowAt(index.row()));
     });
-    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (!model_ || !index.isValid() || index.column() != C::No)
-            return;
-        errors_.runStep(QStringLiteral("Grid%1 double click").arg(plant_.number == 1 ? 1 : 5), [&] {
-            selectPlant(state_, plant_.number);
-            state_.*plant_.currentRow = rowAt(index.row());
-            queue_.deleteRow();
-        });
-    });
+    view_->viewport()->installEventFilter(this);
 }
 
 QueueView::~QueueView() { release(); }
@@ -171,10 +164,12 @@ void QueueView::build()
     };
     const auto truck = [this](dbf::Record& r, const QVariant& value) {
         queue_.takeTruck(plant_, static_cast<int>(r.recno()), value.toString());
+        reload();
         return false;
     };
     const auto time = [this](dbf::Record& r, const QVariant& value) {
         queue_.takeTime(plant_, static_cast<int>(r.recno()), value.toString());
+        reload();
         return false;
     };
     // The time cell that has the focus shows "-   " while the time is empty.
@@ -244,6 +239,7 @@ void QueueView::colour(bool selected)
     palette.setColor(QPalette::Base, c);
     palette.setColor(QPalette::Window, c);
     view_->setPalette(palette);
+    showFourthRow();
 }
 
 int QueueView::currentRow() const
@@ -314,6 +310,7 @@ void QueueView::currentChanged(const QModelIndex& current, const QModelIndex& pr
             selectPlant(state_, plant_.number);
             state_.*plant_.currentRow = row;
         }
+        screen_.selected();
         showFourthRow();
         model_->restyle();
     });
@@ -336,6 +333,18 @@ void QueueView::showFourthRow()
 
 bool QueueView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A double click in the number column deletes the row.
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonDblClick && model_) {
+        const QModelIndex index = view_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (!index.isValid() || index.column() != C::No)
+            return false;
+        errors_.runStep(QStringLiteral("Grid%1 double click").arg(plant_.number == 1 ? 1 : 5), [&] {
+            selectPlant(state_, plant_.number);
+            state_.*plant_.currentRow = rowAt(index.row());
+            queue_.deleteRow();
+        });
+        return true;
+    }
     if (watched != view_ || event->type() != QEvent::KeyPress || !model_)
         return QObject::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -36,6 +36,7 @@ public:
         std::function<bool(const QString&, int)> keyCheck; // key_chk
         std::function<void(int plant, int row)> clicked;    // a click selects the plant: click_chk
         std::function<void(const QString&)> refused;        // a typed value that does not fit, to text8
+        std::function<void()> selected;                     // the plant was selected: both views recoloured
     };
 
     QueueView(const Plant& plant, QTableView* view, ProgramState& state, tables::Workspace& workspace,

@@ -39,6 +39,7 @@ void ShippingQueues::bind(int plantNumber, QTableView* view, QAbstractButton* in
     screen.keyCheck = window_.keyCheck;
     screen.clicked = window_.clicked;
     screen.refused = window_.setStatus;
+    screen.selected = [this] { colour(); };
     views_[index(plantNumber)] =
         std::make_unique<QueueView>(p, view, state_, workspace_, errors_, queue_, std::move(screen), this);
     inputs_[index(plantNumber)] = inputButton;
