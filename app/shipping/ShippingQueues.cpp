@@ -70,7 +70,12 @@ void ShippingQueues::openPorts()
     const auto port = [&](int n) {
         return panel::PanelPorts::Port{names.deviceFor(serialPortNumber(s, n)), serialSettingsText(s, n)};
     };
-    ports_->apply(PortPlan::from(s), {port(1), port(2)});
+    PortPlan plan = PortPlan::from(s);
+    // A blank port digit opens no port; a frame addressed to it finds it closed.
+    for (int n = 1; n <= 2; ++n)
+        if (serialPortNumber(s, n) == 0)
+            plan.portOpen[n - 1] = false;
+    ports_->apply(plan, {port(1), port(2)});
 }
 
 void ShippingQueues::colour()

@@ -260,6 +260,7 @@ TEST_F(QueueScreen, ATypedTruckIsLookedUpAndNoMatchOpensTheTruckPick)
     EXPECT_EQ(row(1, 1).text("CNO"), "1035") << "row 1 keeps its truck";
     EXPECT_EQ(grid(1)->model()->index(1, Q::Truck).data().toString(), QString::fromStdString(picked));
     EXPECT_EQ(grid(1)->currentIndex(), grid(1)->model()->index(1, Q::Truck));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed form
 }
 
 TEST_F(QueueScreen, TheTimeCellShowsADashWhileEmptyAndTakesTheTypedTime)
