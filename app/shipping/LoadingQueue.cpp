@@ -27,13 +27,6 @@ QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 int codeOf(const dbf::RecordView& r) { return static_cast<int>(std::lround(r.number("CODE"))); }
 
-// A mortar addition prepared for the row: MOLTAL a digit other than 0.
-bool hasMortarMark(const dbf::RecordView& r)
-{
-    const std::string m = r.text("MOLTAL");
-    return m.size() == 1 && m[0] >= '1' && m[0] <= '9';
-}
-
 // The leading bytes of a code page 949 text that make at most `chars` characters and
 // `maxBytes` bytes; a double-byte character is never cut.
 std::string_view leadingCharacters(std::string_view bytes, std::size_t chars, std::size_t maxBytes)
@@ -76,6 +69,12 @@ dbf::Record LoadingQueue::row(const Plant& plant, int row) const
 
 
 bool LoadingQueue::isEmpty(const dbf::RecordView& row) { return codeOf(row) == 0; }
+
+bool LoadingQueue::hasMortarMark(const dbf::RecordView& r)
+{
+    const std::string m = r.text("MOLTAL");
+    return m.size() == 1 && m[0] >= '1' && m[0] <= '9';
+}
 
 bool LoadingQueue::isLocked(const Plant& plant, int r) const
 {

@@ -40,6 +40,8 @@ public:
     tables::WorkArea& queue(const Plant& plant) const;
     dbf::Record row(const Plant& plant, int row) const;
     static bool isEmpty(const dbf::RecordView& row);
+    // A mortar addition prepared for the row: MOLTAL a digit other than 0.
+    static bool hasMortarMark(const dbf::RecordView& row);
     // Empty, or row 1 while the panel batches it (the plant's batch count 1 or more).
     bool isLocked(const Plant& plant, int row) const;
     // A message of either plant's panel is being handled.

@@ -146,7 +146,7 @@ TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
     };
     const Control buttons[] = {
         {"Command1", "", true, "출하관리 프로그램을 끝냄니다."},
-        {"Command2", "1 호기 입력", false, ""},
+        {"Command2", "1 호기 입력", true, ""},
         {"Command7", "송장관리", false, ""},
         {"Command8", "임의발행", false, ""},
         {"Command9", "확대", true, "자료를 많이 보이게함"},
@@ -261,7 +261,9 @@ TEST_F(ShippingScreen, TheGridsShowTheirTables)
 
     for (const char* name : {"Grid1", "Grid5"}) {
         QAbstractItemModel* queue = find<QTableView>(name)->model();
-        ASSERT_EQ(queue->rowCount(), 3) << name;
+        // Row 4 waits hidden for the mortar row of row 3.
+        ASSERT_EQ(queue->rowCount(), 4) << name;
+        EXPECT_TRUE(find<QTableView>(name)->isRowHidden(3)) << name;
         const int first = QLatin1String(name) == QLatin1String("Grid1") ? 1 : 4;
         for (int row = 0; row < 3; ++row)
             EXPECT_EQ(queue->index(row, 0).data().toString(), QString::number(first + row)) << name;
@@ -280,13 +282,12 @@ TEST_F(ShippingScreen, TheGridsShowTheirTables)
     EXPECT_EQ(rows, QStringList({"1021:2", "1022:2", "1035:1", "2040:2", "3107:2"}));
     EXPECT_EQ(trucks->headerData(2, Qt::Horizontal).toString(), "회전수");
 
-    // The schedule grid is edited (ScheduleScreenTest); the others are read-only.
-    for (const char* name : {"Grid1", "Grid2", "Grid5"}) {
-        auto* view = find<QTableView>(name);
-        EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers) << name;
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            EXPECT_FALSE(view->model()->flags(view->model()->index(0, c)) & Qt::ItemIsEditable) << name << c;
-    }
+    // The schedule grid and the queues are edited (ScheduleScreenTest, QueueScreenTest); the
+    // truck list is read-only.
+    auto* truckList = find<QTableView>("Grid2");
+    EXPECT_EQ(truckList->editTriggers(), QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < trucks->columnCount(); ++c)
+        EXPECT_FALSE(trucks->flags(trucks->index(0, c)) & Qt::ItemIsEditable) << c;
 }
 
 TEST_F(ShippingScreen, TheCurrentOrderIsRecposAndDrawnAsCurrent)
