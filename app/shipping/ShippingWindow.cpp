@@ -8,6 +8,7 @@
 #include "QueueStatus.h"
 #include "QueueTexts.h"
 #include "QueueView.h"
+#include "ReloadCommand.h"
 #include "ScheduleGrid.h"
 #include "ShippingQueues.h"
 #include "ShippingTexts.h"
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
@@ -155,6 +157,16 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
             queues_->sendOrderToQueue();
     });
 
+    // The reload from the transfer folders ends the program once it has run. A chord, not a
+    // single key: its question defaults to Yes, so a stray key and Enter must not reach it.
+    auto* reload = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9), this);
+    connect(reload, &QShortcut::activated, this, [this] {
+        errors_.runStep(QStringLiteral("Command13"), [this] {
+            if (ReloadCommand::run(workspace_, state_, messages_, errors_, clock_, [this] { releaseTables(); }))
+                endRun();
+        });
+    });
+
     // After No in the exit question the next key, wherever it is typed, is a panel letter.
     connect(this, &ShippingWindow::panelLetterTestRequested, this, [this] {
         letterTestPending_ = true;
@@ -217,6 +229,7 @@ void ShippingWindow::buildControls()
     text8_->setObjectName(QStringLiteral("text8"));
     text8_->setReadOnly(true);
     text8_->setFocusPolicy(Qt::NoFocus);
+    text8_->setToolTip(u(t::reloadHint));
     place(text8_, 4, 6, 700, 24);
     clockLabel_ = new QLabel(screen);
     clockLabel_->setObjectName(QStringLiteral("clock"));

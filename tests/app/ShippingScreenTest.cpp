@@ -13,6 +13,7 @@
 #include "shipping/ShippingWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -626,6 +627,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"QuitButtonNo", true, Button::No, Icon::Question, false, false, false},
                       ExitCase{"QuitButtonYes", true, Button::Yes, Icon::Question, true, true, false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Ctrl+F9 is the reload: its question's No changes nothing; Yes replaces the customers by their
+// transfer copy and ends the program without the exit question.
+TEST_F(ShippingScreen, CtrlF9ReloadsFromTheTransferFolderAndEnds)
+{
+    ASSERT_TRUE(open());
+    EXPECT_NE(find<QLineEdit>("text8")->toolTip().indexOf(QStringLiteral("Ctrl+F9")), -1);
+    day.workspace.closeAll();
+    const auto customers = tables::catalog::GER.path(day.dir.path());
+    const auto copy = customers.parent_path() / tables::catalog::IMSI / customers.filename();
+    std::filesystem::create_directories(copy.parent_path());
+    dbf::Table::copyFile(customers, copy);
+    std::uint32_t copied = 0;
+    {
+        dbf::Table t = dbf::Table::open(copy);
+        dbf::Record r = t.blank();
+        r.setText("GERAE", "옮겨온거래처");
+        copied = t.append(r);
+    }
+
+    // The key is the window's shortcut: it reaches the screen while the screen is the active window.
+    QApplication::setActiveWindow(&window);
+    messages.setNextAnswer(Button::No);
+    QTest::keyClick(find("Grid3"), Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().title, "자료 읽기");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(workspace.isOpen(tables::area::IM_GER));
+    EXPECT_LT(dbf::Table::open(customers).refreshCount(), copied);
+
+    messages.setNextAnswer(Button::Yes);
+    QTest::keyClick(find("Grid3"), Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(messages.shown().size(), 2u); // no exit question
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(workspace.isOpen(tables::area::IM_GER));
+    dbf::Table reloaded = dbf::Table::open(customers);
+    ASSERT_EQ(reloaded.refreshCount(), copied);
+    EXPECT_EQ(reloaded.read(copied).text("GERAE"), "옮겨온거래처");
+    EXPECT_TRUE(terminated.empty());
+}
 
 TEST_F(ShippingScreen, ClosingTheWindowAsksTheQuitButtonsQuestion)
 {
