@@ -204,8 +204,10 @@ TEST(ApprovalBoxes, ACountOutsideOneToFiveIsRefused)
     Screen s(folder);
     ApprovalDialog* dialog = s.screen->openApproval();
     for (const char* bad : {"0", "6", "x"}) {
+        const std::size_t boxes = s.messages.shown().size();
         dialog->countBox()->setText(QString::fromLatin1(bad));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        ASSERT_EQ(s.messages.shown().size(), boxes + 1) << bad;
         EXPECT_EQ(s.messages.last().text, QStringLiteral("결재 칸수는 1에서 5까지입니다.")) << bad;
         EXPECT_EQ(s.state.결재칸수, 3) << bad;
         dialog = s.screen->openApproval();
