@@ -8,6 +8,8 @@
 //                                      the office's folder commands (FolderCommands.h)
 //   mixyard [--workdir DIR] --print-pdf LAYOUT OUT.pdf
 //                                      print a ticket layout over its print buffer into a PDF file
+//   mixyard [--workdir DIR] --report KIND --date YYYY-MM-DD --pdf OUT.pdf
+//                                      print the daily report of kind KIND for that day into a PDF file
 //
 // Two options exist for the tests only and are hidden from --help:
 //   --test-quit-after-open             end through the normal exit path once the day is open
@@ -20,6 +22,7 @@
 #include "MessageService.h"
 #include "Program.h"
 #include "print/PdfCommand.h"
+#include "reports/ReportCommand.h"
 #include "tables/Installer.h"
 
 #include <QCommandLineParser>
@@ -94,12 +97,19 @@ int main(int argc, char** argv)
         QStringLiteral("print-pdf"),
         QStringLiteral("Print the ticket layout LAYOUT over its print buffer into the PDF file given after it."),
         QStringLiteral("LAYOUT"));
+    const QCommandLineOption reportOption(QStringLiteral("report"),
+                                          QStringLiteral("Print the daily report of kind KIND (1, 3, 4, 5, 6, 7)."),
+                                          QStringLiteral("KIND"));
+    const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("With --report: the day, YYYY-MM-DD."),
+                                        QStringLiteral("DATE"));
+    const QCommandLineOption pdfOption(QStringLiteral("pdf"), QStringLiteral("With --report: the PDF file to write."),
+                                       QStringLiteral("OUT"));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, quitOption,
-                       answerOption});
+    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
+                       dateOption, pdfOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
           QStringLiteral("DIR")},
@@ -149,6 +159,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (parser.isSet(reportOption)) {
+        if (!parser.isSet(dateOption) || !parser.isSet(pdfOption)) {
+            print(stderr, QStringLiteral("mixyard: --report KIND takes --date YYYY-MM-DD and --pdf OUT.pdf"));
+            return 1;
+        }
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return mixyard::reports::printReportCommand(toPath(workdir), parser.value(reportOption),
+                                                    parser.value(dateOption), parser.value(pdfOption), stderr);
+    }
     if (printPdf) {
         // No window: the PDF needs the fonts of a GUI application, not a screen.
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -19,6 +19,7 @@ enum class ItemKind {
     Line,     // from (x, y) to (x + width, y + height)
     Box,      // a rectangle
     Approval, // the approval-box row: 결재칸수 boxes headed by the titles 결재n n ... 결재n1
+    Chart,    // a bar chart of a chart table's data text (GRAPH1: trips per truck, GRAPH2: volume per mix)
 };
 
 enum class Align { Left, Center, Right };
@@ -40,7 +41,7 @@ struct Format {
 struct Item {
     QString id; // optional name, shown in the editor and in errors
     ItemKind kind = ItemKind::Text;
-    QString source;                             // the text, field, value or setting name
+    QString source;                             // the text, field, value, setting or chart name
     double x = 0, y = 0, width = 0, height = 0; // mm from the band's top left corner
     Font font;
     Align align = Align::Left;

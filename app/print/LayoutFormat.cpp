@@ -20,7 +20,7 @@ constexpr double tolerance = 1e-6; // mm
 const std::pair<ItemKind, const char*> kindNames[] = {
     {ItemKind::Text, "text"},         {ItemKind::Field, "field"}, {ItemKind::Value, "value"},
     {ItemKind::Setting, "setting"},   {ItemKind::Line, "line"},   {ItemKind::Box, "box"},
-    {ItemKind::Approval, "approval"},
+    {ItemKind::Approval, "approval"}, {ItemKind::Chart, "chart"},
 };
 
 const std::pair<Align, const char*> alignNames[] = {
@@ -357,6 +357,8 @@ QString sourceKey(ItemKind kind)
         return QStringLiteral("value");
     case ItemKind::Setting:
         return QStringLiteral("setting");
+    case ItemKind::Chart:
+        return QStringLiteral("chart");
     case ItemKind::Line:
     case ItemKind::Box:
     case ItemKind::Approval:

@@ -33,7 +33,9 @@ namespace mixyard::print {
 //   kind      text (key "text"), field (key "field": a field of the record), value (key
 //             "value": a program-wide value such as lube_total or 결재33), setting (key
 //             "setting": a field of HOCHING such as 출하자), line, box, approval (the row of
-//             결재칸수 approval boxes; "titleHeight" in mm for the title cells)
+//             결재칸수 approval boxes; "titleHeight" in mm for the title cells), chart (key
+//             "chart": the chart table GRAPH1 or GRAPH2 whose data text is drawn as bars; the
+//             font is that of the labels, "format" that of the numbers over the bars)
 //   x, y, width, height   mm from the band's top left corner; the item lies inside its band
 //   font      family (default: the layout's), size in points (default 10), bold
 //   align     left (default), center, right; text is centred vertically in the item
@@ -58,7 +60,7 @@ QByteArray layoutJson(const Layout& layout);
 QString bandName(BandKind kind);  // the band's key in the file
 QString bandTitle(BandKind kind); // the band's name for the operator
 QString kindName(ItemKind kind);  // the item kind's key in the file
-// The key under which the item keeps its text, field, value or setting name; empty for
+// The key under which the item keeps its text, field, value, setting or chart name; empty for
 // lines, boxes and the approval row.
 QString sourceKey(ItemKind kind);
 

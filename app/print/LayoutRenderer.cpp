@@ -1,5 +1,6 @@
 #include "LayoutRenderer.h"
 
+#include "ChartText.h"
 #include "ErrorHandler.h"
 #include "LayoutFormat.h"
 #include "PrintTexts.h"
@@ -100,6 +101,11 @@ void LayoutRenderer::check() const
                 throw ProgramError(
                     QString::fromUtf8(t::unknownField).arg(name_, itemLabel(item, kind, i), item.source).toStdString(),
                     "인쇄");
+            if (item.kind == ItemKind::Chart && !data_.charts.contains(item.source))
+                throw ProgramError(QString::fromUtf8(t::unknownChart)
+                                       .arg(name_, itemLabel(item, kind, i), item.source)
+                                       .toStdString(),
+                                   "인쇄");
             if (item.kind == ItemKind::Setting && !data_.settings.contains(name))
                 throw ProgramError(QString::fromUtf8(t::unknownSetting)
                                        .arg(name_, itemLabel(item, kind, i), item.source)
@@ -190,6 +196,7 @@ QString LayoutRenderer::itemText(const Item& item, int record) const
     case ItemKind::Line:
     case ItemKind::Box:
     case ItemKind::Approval:
+    case ItemKind::Chart:
         break;
     }
     return {};
@@ -224,6 +231,43 @@ void LayoutRenderer::drawApproval(QPainter& painter, const Item& item, const QRe
     }
 }
 
+void LayoutRenderer::drawChart(QPainter& painter, const Item& item, const QRectF& rect, double pxPerMm) const
+{
+    const auto it = data_.charts.constFind(item.source);
+    if (it == data_.charts.constEnd()) {
+        if (missing_ == Missing::ShowName) {
+            painter.drawRect(rect);
+            painter.drawText(rect, Qt::AlignCenter, QStringLiteral("[%1]").arg(item.source));
+        }
+        return;
+    }
+    const ChartSeries series = parseChartText(it.value());
+    const int bars = static_cast<int>(series.values.size());
+    painter.setFont(fontOf(item, painter, pxPerMm));
+    const double textHeight = painter.fontMetrics().height();
+    // Labels under the axis, values over the bars.
+    const QRectF plot = rect.adjusted(0, textHeight, 0, -textHeight);
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    if (bars == 0 || plot.height() <= 0)
+        return;
+    double top = 0;
+    for (double v : series.values)
+        top = std::max(top, v);
+    const double slot = plot.width() / bars;
+    for (int i = 0; i < bars; ++i) {
+        const double v = std::max(0.0, series.values[static_cast<std::size_t>(i)]);
+        const double h = top > 0 ? plot.height() * v / top : 0;
+        const QRectF bar(plot.left() + i * slot + slot * 0.2, plot.bottom() - h, slot * 0.6, h);
+        painter.fillRect(bar, QColor(40, 148, 255));
+        painter.drawRect(bar);
+        const QRectF value(plot.left() + i * slot, bar.top() - textHeight, slot, textHeight);
+        painter.drawText(value, Qt::AlignCenter | Qt::TextSingleLine, formatValue(v, item.format));
+        const QRectF label(plot.left() + i * slot, plot.bottom(), slot, textHeight);
+        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, series.labels.at(i).trimmed());
+    }
+}
+
 void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF& mm, int record, double pxPerMm) const
 {
     const QRectF rect(mm.left() * pxPerMm, mm.top() * pxPerMm, mm.width() * pxPerMm, mm.height() * pxPerMm);
@@ -240,6 +284,9 @@ void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF&
         return;
     case ItemKind::Approval:
         drawApproval(painter, item, rect, pxPerMm);
+        return;
+    case ItemKind::Chart:
+        drawChart(painter, item, rect, pxPerMm);
         return;
     case ItemKind::Text:
     case ItemKind::Field:

@@ -26,8 +26,8 @@ class LayoutRenderer {
 public:
     // What becomes of a field, setting or value that the data does not hold.
     enum class Missing {
-        Refuse,   // printing: a field or setting the data lacks is a ProgramError naming the
-                  // layout, the item and the field; a value not set prints blank
+        Refuse,   // printing: a field, setting or chart the data lacks is a ProgramError naming
+                  // the layout, the item and the field; a value not set prints blank
         ShowName, // the editor: the item shows its name in brackets
     };
 
@@ -56,6 +56,7 @@ private:
     void check() const;
     void drawItem(QPainter& painter, const Item& item, const QRectF& rect, int record, double pxPerMm) const;
     void drawApproval(QPainter& painter, const Item& item, const QRectF& rect, double pxPerMm) const;
+    void drawChart(QPainter& painter, const Item& item, const QRectF& rect, double pxPerMm) const;
     QString valueText(const Item& item, const QVariant* value) const;
     QFont fontOf(const Item& item, QPainter& painter, double pxPerMm) const;
 

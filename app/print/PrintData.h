@@ -17,11 +17,13 @@ namespace mixyard::print {
 using FieldValues = QHash<QString, QVariant>;
 
 // What a layout is run over: the records, the program-wide values that the caller set for it
-// (by their names: lube_total, 결재33, ...) and the basic settings record HOCHING.
+// (by their names: lube_total, 결재33, ...), the basic settings record HOCHING and the data texts
+// of the charts by their table's name (GRAPH1, GRAPH2; see ChartText.h).
 struct PrintData {
     std::vector<FieldValues> records;
     QHash<QString, QVariant> values;
     FieldValues settings;
+    QHash<QString, QString> charts;
 };
 
 // The values of the area's current record; every field of the table is present.

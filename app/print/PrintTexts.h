@@ -18,6 +18,7 @@ inline constexpr char itemOutsideBand[] = "항목이 밴드 높이 %1 mm 밖에 
 inline constexpr char itemAt[] = "%1 밴드 %2번째 항목";
 inline constexpr char unknownField[] = "인쇄 양식 %1, %2: 인쇄할 레코드에 \"%3\" 필드가 없습니다";
 inline constexpr char unknownSetting[] = "인쇄 양식 %1, %2: 기본 설정(HOCHING)에 \"%3\" 필드가 없습니다";
+inline constexpr char unknownChart[] = "인쇄 양식 %1, %2: 그래프 \"%3\"의 자료가 없습니다";
 inline constexpr char noDefaultPrinter[] =
     "기본 프린터가 설정되어 있지 않습니다. 프린터를 설치하고 기본 프린터로 지정하십시오. (양식 %1)";
 inline constexpr char printerFailed[] = "프린터 \"%1\"(으)로 인쇄할 수 없습니다. (양식 %2)";
