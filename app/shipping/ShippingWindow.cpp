@@ -20,6 +20,9 @@
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
 #include "panel/SerialLink.h"
+#include "print/LayoutPrinter.h"
+#include "print/LayoutStore.h"
+#include "reports/ReportScreen.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
@@ -102,6 +105,9 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     setObjectName(QStringLiteral("mixyard"));
     setFixedSize(rules::windowWidth, rules::windowHeight);
     menuBar()->hide(); // shown again at the end of the program
+    ownPrinter_ = std::make_unique<print::QtLayoutPrinter>(
+        print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT), this);
+    printer_ = ownPrinter_.get();
 
     // Made before the controls, so that they go before the views they work on.
     masterForms_ = new MasterForms(state_, workspace_, errors_, messages_, this);
@@ -412,10 +418,15 @@ void ShippingWindow::buildControls()
         });
     });
 
-    // The buttons that open other screens stay disabled until those screens exist.
+    // The buttons that open screens not built yet stay disabled.
     button("Command7", u(t::ticketManagement), 4, 368, 90)->setEnabled(false);
     button("Command8", u(t::freeIssue), 98, 368, 90)->setEnabled(false);
-    button("Command10", u(t::dailyReport), 192, 368, 90)->setEnabled(false);
+    connect(button("Command10", u(t::dailyReport), 192, 368, 90), &QPushButton::clicked, this, [this] {
+        errors_.runStep(QStringLiteral("Command10"), [this] {
+            reports::ReportScreen::open(this, {workspace_, state_, errors_, messages_, clock_, *printer_,
+                                               print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT)});
+        });
+    });
 
     // Moving orders within the schedule.
     auto* moves = new QGroupBox(screen);

@@ -35,6 +35,9 @@ class MessageService;
 class ScheduleGrid;
 class ShippingQueues;
 class WorkAreaModel;
+namespace print {
+class LayoutPrinter;
+}
 struct ProgramState;
 
 // The shipping screen, the `mixyard` window: the one main window of the program, 1020 x 768.
@@ -91,6 +94,11 @@ public:
     void refreshShared();
     // Rebuilds the truck list from the day's tickets.
     void rebuildTruckList();
+
+    // Where tickets and reports are printed: the default printer or a preview unless a test
+    // gives another printer (one that writes PDF files).
+    print::LayoutPrinter& printer() { return *printer_; }
+    void setPrinter(print::LayoutPrinter& printer) { printer_ = &printer; }
 
     // The command keys' handlers; later screens register theirs here.
     KeyDispatcher& keyDispatcher() { return keys_; }
@@ -173,6 +181,8 @@ private:
 
     MasterForms* masterForms_ = nullptr;
     ShippingQueues* queues_ = nullptr;
+    std::unique_ptr<print::LayoutPrinter> ownPrinter_;
+    print::LayoutPrinter* printer_ = nullptr;
     std::unique_ptr<ScheduleGrid> schedule_;
     std::unique_ptr<WorkAreaModel> truckModel_;
 };

@@ -9,6 +9,7 @@
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
+#include "reports/ReportScreen.h"
 #include "shipping/Plant.h"
 #include "shipping/ShippingWindow.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,7 +153,7 @@ TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
         {"Command7", "송장관리", false, ""},
         {"Command8", "임의발행", false, ""},
         {"Command9", "확대", true, "자료를 많이 보이게함"},
-        {"Command10", "일보인쇄", false, ""},
+        {"Command10", "일보인쇄", true, ""},
         {"moveDown", "아래로", true, ""},
         {"moveUp", " 위 로", true, ""},
         {"pushCompleted", " 완결▼ ", true, ""},
@@ -627,6 +629,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"QuitButtonNo", true, Button::No, Icon::Question, false, false, false},
                       ExitCase{"QuitButtonYes", true, Button::Yes, Icon::Question, true, true, false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// "일보인쇄" opens the daily report screen over the shipping screen, which waits disabled until
+// the report screen's exit.
+TEST_F(ShippingScreen, DailyReportButtonOpensTheReportScreen)
+{
+    ASSERT_TRUE(open());
+    QTest::mouseClick(find<QPushButton>("Command10"), Qt::LeftButton);
+    QPointer<reports::ReportScreen> report;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("rview") && w->isVisible())
+            report = qobject_cast<reports::ReportScreen*>(w);
+    }
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(window.isEnabled());
+    EXPECT_TRUE(terminated.empty());
+    messages.setNextAnswer(Button::Yes);
+    report->askExit();
+    EXPECT_TRUE(window.isEnabled());
+}
 
 // Ctrl+F9 is the reload: its question's No changes nothing; Yes replaces the customers by their
 // transfer copy and ends the program without the exit question.
