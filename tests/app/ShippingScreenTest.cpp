@@ -647,6 +647,8 @@ TEST_F(ShippingScreen, DailyReportButtonOpensTheReportScreen)
     messages.setNextAnswer(Button::Yes);
     report->askExit();
     EXPECT_TRUE(window.isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(report); // closed is gone: nothing of it outlives the screen that opened it
 }
 
 // Ctrl+F9 is the reload: its question's No changes nothing; Yes replaces the customers by their
