@@ -40,6 +40,7 @@ struct Totals {
     double ch = 0;
     int nuge = 0;
     std::set<int> loadNumbers; // NUGE1 of the order's tickets
+    int repeatedLoads = 0;     // tickets whose NUGE1 an earlier ticket of the order has
 };
 
 TEST(TicketStorm, FourWorkstationsTakeEveryNumberOnceAndBookEveryLoad)
@@ -61,15 +62,22 @@ TEST(TicketStorm, FourWorkstationsTakeEveryNumberOnceAndBookEveryLoad)
     for (const Station& s : stations) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setReadChannel(QProcess::StandardOutput);
         p->start(QStringLiteral(MIXYARD_TICKET_STORM),
                  {QString::fromStdString(day.dir.path().string()), day.day.toString(Qt::ISODate),
                   QString::number(s.plant), QString::number(s.row), QString::number(perStation)});
         ASSERT_TRUE(p->waitForStarted(60000));
         processes.push_back(std::move(p));
     }
+    // All four hold their tables open before any of them issues.
+    for (auto& p : processes) {
+        while (!p->canReadLine() && p->state() == QProcess::Running)
+            p->waitForReadyRead(1000);
+        ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
+    }
     for (auto& p : processes) {
         p->write("g");
-        p->closeWriteChannel();
+        ASSERT_TRUE(p->waitForBytesWritten(60000));
     }
     for (auto& p : processes) {
         ASSERT_TRUE(p->waitForFinished(240000));
@@ -86,8 +94,8 @@ TEST(TicketStorm, FourWorkstationsTakeEveryNumberOnceAndBookEveryLoad)
         Totals& o = byOrder[static_cast<int>(std::lround(t.number("CODE")))];
         o.ch += t.number("LUBE");
         ++o.nuge;
-        EXPECT_TRUE(o.loadNumbers.insert(static_cast<int>(std::lround(t.number("NUGE1")))).second)
-            << "order " << t.number("CODE") << " load " << t.number("NUGE1") << " twice";
+        if (!o.loadNumbers.insert(static_cast<int>(std::lround(t.number("NUGE1")))).second)
+            ++o.repeatedLoads;
         ++byTruck[t.text("CNO")];
         return true;
     });
@@ -108,6 +116,7 @@ TEST(TicketStorm, FourWorkstationsTakeEveryNumberOnceAndBookEveryLoad)
         EXPECT_EQ(r.number("NUGE"), o.nuge) << "order " << order;
         EXPECT_NEAR(r.number("CH"), o.ch, 0.001) << "order " << order;
         EXPECT_NEAR(r.number("JAN"), 5000 - o.ch, 0.001) << "order " << order;
+        EXPECT_EQ(o.repeatedLoads, 0) << "order " << order;
         EXPECT_EQ(*o.loadNumbers.rbegin(), o.nuge);
     }
 }

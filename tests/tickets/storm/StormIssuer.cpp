@@ -1,7 +1,8 @@
 // One workstation issuing tickets as fast as it can: the plant's queue row ROW is issued COUNT
 // times through the program's ticket issue, on the day's files of DAY (yyyy-mm-dd) in WORKDIR,
-// printing off. It waits for one byte on stdin before the first ticket, so that several of
-// them can be started together, and exits 0 when every ticket is written.
+// printing off. With its tables open it writes "ready" on stdout and waits for one byte on stdin
+// before the first ticket, so that several of them start together; it exits 0 when every ticket
+// is written.
 //
 //   ticket_storm WORKDIR DAY PLANT ROW COUNT
 
@@ -83,6 +84,10 @@ int main(int argc, char** argv)
         Quiet screen;
         TicketIssuer issuer(ws, state, clock, printer, errors, screen);
 
+        std::puts("ready");
+        std::fflush(stdout);
+        std::puts("ready");
+        std::fflush(stdout);
         char go;
         if (::read(STDIN_FILENO, &go, 1) != 1)
             return 3;
