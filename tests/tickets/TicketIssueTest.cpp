@@ -73,6 +73,8 @@ struct IssueCase {
     bool printFails = false;
 };
 
+void PrintTo(const IssueCase& c, std::ostream* os) { *os << c.name; }
+
 class TicketIssueCase : public testing::TestWithParam<IssueCase> {};
 
 TEST_P(TicketIssueCase, BooksWritesCopiesFlagsPrintsAndRefreshesTheScreen)
@@ -206,6 +208,8 @@ struct RefusedCase {
     bool alreadyIssued;
     QStringList calls;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedIssue : public testing::TestWithParam<RefusedCase> {};
 

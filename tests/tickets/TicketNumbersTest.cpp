@@ -23,6 +23,8 @@ struct NumberCase {
     int next;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
 class NextTicketNumber : public testing::TestWithParam<NumberCase> {};
 
 dbf::Table ticketFile(const TempDir& dir)
