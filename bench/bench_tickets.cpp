@@ -176,7 +176,7 @@ BENCHMARK(TicketIssue_one)
     ->Arg(10)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 void TicketStorm(benchmark::State& s)
