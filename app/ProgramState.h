@@ -52,6 +52,9 @@ struct ProgramState {
     int recpos = 0;
     // The schedule record drawn as the current row.
     int grid3_rec = 0;
+    // The truck of the latest ticket (or the truck last typed into a queue): the truck list
+    // highlights it.
+    QString ccno;
     // Tickets are printed (1, "인쇄 함") or not (0, "인쇄안함").
     int 송장인쇄 = 1;
 

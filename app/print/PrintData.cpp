@@ -41,6 +41,8 @@ FieldValues valuesOf(const dbf::Schema& schema, const dbf::Record* record)
 
 } // namespace
 
+FieldValues recordValues(const dbf::Record& record) { return valuesOf(record.schema(), &record); }
+
 FieldValues currentValues(tables::WorkArea& area)
 {
     if (area.eof())

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+namespace dbf {
+class Record;
+}
+
 namespace tables {
 class WorkArea;
 }
@@ -26,6 +30,8 @@ struct PrintData {
     QHash<QString, QString> charts;
 };
 
+// The values of one record; every field of its table is present.
+FieldValues recordValues(const dbf::Record& record);
 // The values of the area's current record; every field of the table is present.
 FieldValues currentValues(tables::WorkArea& area);
 // Record 1 of a one-record table (a print buffer or HOCHING); the fields with blank values when

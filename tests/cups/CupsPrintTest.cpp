@@ -1,8 +1,15 @@
 #include "PdfText.h"
-#include "app/PrintTestSupport.h"
 #include "app/QtPrinting.h"
+#include "app/ShippingDay.h"
 #include "app/TestApplication.h"
+#include "Clock.h"
+#include "ErrorHandler.h"
+#include "MessageService.h"
+#include "ProgramState.h"
 #include "print/LayoutPrinter.h"
+#include "shipping/Plant.h"
+#include "tickets/TicketIssuer.h"
+#include "tickets/TicketScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QThread>
 
+using namespace mixyard;
 using namespace mixyard::print;
 
 // libcups 2.4 keeps a few strings of the queue's PPD cache that it never frees; they are not
@@ -41,23 +49,49 @@ QString waitForPage(const QStringList& parts, int seconds)
     return text;
 }
 
+class StatusOnly : public TicketScreen {
+public:
+    void showStatus(const QString& text) override { statuses << text; }
+    void holdStatus(std::chrono::milliseconds) override {}
+    void recomputeTotals() override {}
+    void rebuildTruckList(const QString&) override {}
+    void redraw() override {}
+    void focusInputButton(const Plant&) override {}
+
+    QStringList statuses;
+};
+
 } // namespace
 
-// The ticket goes to the default printer exactly as the program prints it, through the
-// scheduler and the Generic PDF driver, and comes out of the queue's file device.
-TEST(CupsPrint, TheTicketComesOutOfTheDefaultQueueWithCustomerNumberAndVolume)
+// The ticket of a queue row goes to the default printer exactly as the program issues and
+// prints it, through the scheduler and the Generic PDF driver, and comes out of the queue's
+// file device.
+TEST(CupsPrint, TheIssuedTicketComesOutOfTheDefaultQueueWithCustomerNumberAndVolume)
 {
     qputenv("CUPS_SERVER", QByteArray::fromStdString((cupsDir / "cups.sock").string()));
     testApplication();
     ASSERT_FALSE(QPrinterInfo::defaultPrinter().isNull()) << "no default queue on " << cupsDir.string();
     EXPECT_EQ(QPrinterInfo::defaultPrinter().printerName(), QStringLiteral("mixyard-test"));
 
-    PrintFolder folder;
-    folder.fillBuffer(tables::catalog::SONG_PRT, {.customer = "우리레미콘(관납)", .number = 4711, .volume = 5.75});
+    ShippingDay day;
+    day.set(tables::area::CHUL_YEJUNG, 1, {{"SAHO", std::string("우리레미콘(관납)")}, {"YE", 30.0}, {"JAN", 30.0}});
+    day.append(tables::area::CHUL_SONG, {{"CONO", 4710.0}, {"CODE", 1.0}});
+    day.set(tables::area::CH_IP1, 1, {{"CODE", 1.0}, {"LUBE", 5.25}, {"MOLLUBE", 0.5}, {"CNO", std::string("1021")},
+                                      {"TIME", std::string("0930")}, {"BNO", std::string("1")}});
     std::filesystem::remove(jobOutput);
 
-    QtLayoutPrinter printer(LayoutStore(folder.printDir()));
-    printer.print(QStringLiteral("SONG10"), folder.ticketData(tables::catalog::SONG_PRT), Output::printer());
+    ProgramState state;
+    state.openShippingScreen();
+    ScriptedMessages answers(MessageService::Button::Yes);
+    ErrorHandler errors(answers, [](int) {});
+    SystemClock clock;
+    QtLayoutPrinter printer(LayoutStore(day.dir.path() / tables::catalog::PRINT));
+    StatusOnly screen;
+    TicketIssuer issuer(day.workspace, state, clock, printer, errors, screen);
+    state.ip_pos = 1;
+    issuer.song_prt(plant(1));
+    ASSERT_TRUE(answers.shown().empty()) << answers.last().text.toStdString();
+    ASSERT_TRUE(screen.statuses.isEmpty()) << screen.statuses.join(QLatin1Char('\n')).toStdString();
 
     const QStringList parts = {QStringLiteral("우리레미콘(관납)"), QStringLiteral("4711"), QStringLiteral("5.75")};
     const QString page = waitForPage(parts, 120);
