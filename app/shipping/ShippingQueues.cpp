@@ -23,7 +23,8 @@ ShippingQueues::ShippingQueues(ProgramState& state, tables::Workspace& workspace
                                MessageService& messages, const Clock& clock, MasterForms& forms,
                                panel::PanelPorts::LinkFactory makeLink, Window window, QObject* parent)
     : QObject(parent), state_(state), workspace_(workspace), errors_(errors), forms_(forms), window_(std::move(window)),
-      ports_(new panel::PanelPorts(clock, errors, std::move(makeLink), this)), tickets_(state),
+      ports_(new panel::PanelPorts(clock, errors, std::move(makeLink), this)),
+      tickets_(workspace, state, clock, *window_.printer, errors, *this),
       sender_(workspace, state, *ports_, *this), queue_(workspace, state, messages, *this, tickets_, sender_),
       panelMessages_(state, *this, queue_, sender_, tickets_)
 {
@@ -31,6 +32,12 @@ ShippingQueues::ShippingQueues(ProgramState& state, tables::Workspace& workspace
 }
 
 ShippingQueues::~ShippingQueues() = default;
+
+void ShippingQueues::rebuildTruckList(const QString& truck)
+{
+    if (window_.truckList)
+        window_.truckList(truck);
+}
 
 void ShippingQueues::bind(int plantNumber, QTableView* view, QAbstractButton* inputButton)
 {

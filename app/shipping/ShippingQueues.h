@@ -5,8 +5,9 @@
 #include "PanelMessages.h"
 #include "QueueScreen.h"
 #include "QueueView.h"
-#include "TicketIssue.h"
 #include "panel/PanelPorts.h"
+#include "tickets/TicketIssuer.h"
+#include "tickets/TicketScreen.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,10 +34,15 @@ class MessageService;
 struct Plant;
 struct ProgramState;
 
+namespace print {
+class LayoutPrinter;
+}
+
 // The loading queues and the panel link on the shipping screen: the two queue views, the input
-// buttons, the serial ports of the panels and what reaches the queues from them. It is the
-// screen the queue logic and the panel messages talk to.
-class ShippingQueues : public QObject, public QueueScreen {
+// buttons, the serial ports of the panels, what reaches the queues from them and the tickets
+// their rows are issued with. It is the screen the queue logic, the panel messages and the
+// ticket issue talk to.
+class ShippingQueues : public QObject, public QueueScreen, public TicketScreen {
     Q_OBJECT
 
 public:
@@ -48,6 +54,8 @@ public:
         std::function<void()> redrawSchedule;
         std::function<bool(const QString&, int)> keyCheck; // key_chk
         std::function<void(int plant, int row)> clicked;    // click_chk after a click in a queue
+        std::function<void(const QString& truck)> truckList; // the truck list, `truck` highlighted
+        print::LayoutPrinter* printer = nullptr;             // where the tickets are printed
     };
 
     ShippingQueues(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors, MessageService& messages,
@@ -81,7 +89,6 @@ public:
     BatchSender& sender() { return sender_; }
     PanelMessages& panelMessages() { return panelMessages_; }
     panel::PanelPorts& ports() { return *ports_; }
-    const IssuedFlagOnly& tickets() const { return tickets_; }
 
     // QueueScreen.
     void showStatus(const QString& text) override;
@@ -92,6 +99,8 @@ public:
     void focusNumberCell(const Plant& plant, int row) override;
     void editNumberCell(const Plant& plant, int row, int code) override;
     void openTruckPick(const Plant& plant, int row) override;
+    // TicketScreen (its other calls are the QueueScreen ones above).
+    void rebuildTruckList(const QString& truck) override;
 
 private:
     static std::size_t index(int plant) { return plant == 2 ? 1 : 0; }
@@ -102,7 +111,7 @@ private:
     MasterForms& forms_;
     Window window_;
     panel::PanelPorts* ports_;
-    IssuedFlagOnly tickets_;
+    TicketIssuer tickets_;
     BatchSender sender_;
     LoadingQueue queue_;
     PanelMessages panelMessages_;

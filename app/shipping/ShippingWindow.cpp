@@ -98,16 +98,19 @@ QTableView* makeGrid(QWidget* parent, const QString& name)
 
 ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
                                MessageService& messages, const Clock& clock, panel::PanelPorts::LinkFactory makeLink,
-                               QWidget* parent)
+                               print::LayoutPrinter* printer, QWidget* parent)
     : QMainWindow(parent), state_(state), workspace_(workspace), errors_(errors), messages_(messages), clock_(clock),
       keys_(state), settings_(workspace)
 {
     setObjectName(QStringLiteral("mixyard"));
     setFixedSize(rules::windowWidth, rules::windowHeight);
     menuBar()->hide(); // shown again at the end of the program
-    ownPrinter_ = std::make_unique<print::QtLayoutPrinter>(
-        print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT), this);
-    printer_ = ownPrinter_.get();
+    if (!printer) {
+        ownPrinter_ = std::make_unique<print::QtLayoutPrinter>(
+            print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT), this);
+        printer = ownPrinter_.get();
+    }
+    printer_ = printer;
 
     // Made before the controls, so that they go before the views they work on.
     masterForms_ = new MasterForms(state_, workspace_, errors_, messages_, this);
@@ -118,6 +121,8 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     lent.redrawSchedule = [this] { syncScheduleRow(); };
     lent.keyCheck = [this](const QString& context, int key) { return key_chk(context, key); };
     lent.clicked = [this](int plant, int row) { queueClicked(plant, row); };
+    lent.truckList = [this](const QString& truck) { showTruckOfTicket(truck); };
+    lent.printer = printer_;
     if (!makeLink)
         makeLink = [] { return std::make_unique<panel::QtSerialLink>(); };
     queues_ = new ShippingQueues(state_, workspace_, errors_, messages_, clock_, *masterForms_, std::move(makeLink),
@@ -752,6 +757,20 @@ void ShippingWindow::rebuildTruckList()
 {
     if (truckModel_)
         truckModel_->reload();
+}
+
+void ShippingWindow::showTruckOfTicket(const QString& truck)
+{
+    if (!truckModel_)
+        return;
+    truckModel_->reload();
+    const QString wanted = truck.trimmed();
+    for (int row = 0; row < truckModel_->rowCount(); ++row) {
+        if (QString::fromStdString(truckModel_->record(row).text("CNO")).trimmed() == wanted) {
+            grid2_->setCurrentIndex(truckModel_->index(row, 0));
+            return;
+        }
+    }
 }
 
 void ShippingWindow::syncScheduleRow()

@@ -53,13 +53,14 @@ struct ProgramState;
 // Command10, Optiongroup1 ... Optiongroup3, mda_Cbo, Combo1, Grid1, Grid2, Grid3, Grid5,
 // Commandgroup2, Check4, Check5). Controls whose work is not built yet are disabled.
 // The serial lines to the batching panels are made by `makeLink` (QSerialPort unless given).
+// Tickets and reports go to `printer` (the default printer unless given).
 class ShippingWindow : public QMainWindow, public PickReceiver {
     Q_OBJECT
 
 public:
     ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
                    MessageService& messages, const Clock& clock, panel::PanelPorts::LinkFactory makeLink = {},
-                   QWidget* parent = nullptr);
+                   print::LayoutPrinter* printer = nullptr, QWidget* parent = nullptr);
     ~ShippingWindow() override;
 
     // Opening the screen: the program-wide first values, the day's opening steps, the controls.
@@ -94,11 +95,12 @@ public:
     void refreshShared();
     // Rebuilds the truck list from the day's tickets.
     void rebuildTruckList();
+    // After a ticket: the truck list again, the ticket's truck made current.
+    void showTruckOfTicket(const QString& truck);
 
-    // Where tickets and reports are printed: the default printer or a preview unless a test
-    // gives another printer (one that writes PDF files).
+    // Where tickets and reports are printed: the default printer or a preview, unless the
+    // window was given another printer (tests give one that writes PDF files).
     print::LayoutPrinter& printer() { return *printer_; }
-    void setPrinter(print::LayoutPrinter& printer) { printer_ = &printer; }
 
     // The command keys' handlers; later screens register theirs here.
     KeyDispatcher& keyDispatcher() { return keys_; }

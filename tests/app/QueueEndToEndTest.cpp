@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +117,10 @@ TEST(QueueEndToEnd, TwoLoadsConfirmedTheSimulatorsLettersMoveTheQueueAndSendTheS
             orders.write(order);
             w.schedule()->reload();
 
+            // The tickets are issued, not printed: this machine has no default printer.
+            for (auto* option : w.findChild<QWidget*>(QStringLiteral("Optiongroup3"))->findChildren<QRadioButton*>())
+                if (option->text() == QStringLiteral("인쇄안함"))
+                    QTest::mouseClick(option, Qt::LeftButton);
             auto* grid3 = w.findChild<QTableView*>(QStringLiteral("Grid3"));
             auto* grid1 = w.findChild<QTableView*>(QStringLiteral("Grid1"));
             for (int load = 1; load <= 2; ++load) {
@@ -132,7 +137,8 @@ TEST(QueueEndToEnd, TwoLoadsConfirmedTheSimulatorsLettersMoveTheQueueAndSendTheS
             const QString secondFrame = QStringLiteral("| row 1: mix 1-240, 6.00 m3, truck 1022 | row 2: empty | row 3: empty");
             if (!QTest::qWaitFor([&] { return sim.output().contains(secondFrame); }, 60000))
                 throw std::runtime_error("the second load's frame did not arrive:\n" + sim.output().toStdString());
-            issued = w.queues().tickets().issued(1);
+            issued = static_cast<int>(
+                dbf::Table::open(std::filesystem::path(program.state().lcsjfname.toStdString())).refreshCount());
             const dbf::Record row1 = w.queues().queue().row(plant(1), 1);
             row1Truck = QString::fromStdString(row1.text("CNO"));
             row1Code = row1.number("CODE");

@@ -16,6 +16,7 @@
 #include "shipping/Plant.h"
 #include "shipping/QueueView.h"
 #include "shipping/ShippingQueues.h"
+#include "print/PdfLayoutPrinter.h"
 #include "shipping/ShippingWindow.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cmath>
 #include <map>
@@ -43,7 +46,11 @@ using Q = QueueView::Column;
 
 class QueueScreen : public ::testing::Test {
 protected:
-    QueueScreen() { fillDay(day); }
+    QueueScreen()
+    {
+        fillDay(day);
+        std::filesystem::create_directories(day.dir.path() / "printed");
+    }
 
     // Both ports on in-memory lines; with one plant its panel on port 1.
     [[nodiscard]] ::testing::AssertionResult open(const char* bpan = "1")
@@ -67,8 +74,13 @@ protected:
             return ::testing::AssertionFailure() << "the window did not become active";
         if (!messages.shown().empty())
             return ::testing::AssertionFailure() << "the opening showed " << messages.last().text.toStdString();
+        ticketsAtOpen = ticketCount();
         return ::testing::AssertionSuccess();
     }
+
+    // Tickets issued since the screen opened: the day's ticket file holds them.
+    int issuedTickets() { return ticketCount() - ticketsAtOpen; }
+    int ticketCount() { return static_cast<int>(workspace.area(tables::area::CHUL_SONG).table().refreshCount()); }
 
     template <class T = QWidget>
     T* find(const char* name)
@@ -134,8 +146,12 @@ protected:
     ErrorHandler handler{messages, [this](int code) { terminated.push_back(code); }};
     ProgramState state;
     tables::Workspace workspace{day.dir.path()};
+    // Tickets print to PDF files in the working folder.
+    print::PdfLayoutPrinter printer{print::LayoutStore(day.dir.path() / tables::catalog::PRINT),
+                                    day.dir.path() / "printed"};
+    int ticketsAtOpen = 0;
     ShippingWindow window{state, workspace, handler, messages, clock,
-                          [] { return std::make_unique<panel::MemoryLink>(); }};
+                          [] { return std::make_unique<panel::MemoryLink>(); }, &printer};
 };
 
 // Enter in "No" of the schedule: the order goes into the selected plant's first empty row and
@@ -303,7 +319,8 @@ TEST_P(QueueScreenConfirmUnlinked, AsksWhetherToPrint)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.last().title, "아니오 예");
     EXPECT_EQ(messages.last().text, "송장을 인쇄 합니까?");
-    EXPECT_EQ(window.queues().tickets().issued(1), c.issued ? 1 : 0);
+    EXPECT_EQ(issuedTickets(), c.issued ? 1 : 0);
+    EXPECT_EQ(printer.printed().size(), c.issued ? 1u : 0u) << "the ticket is printed on its layout";
     EXPECT_EQ(code(1, 1), c.issued ? 2 : 1) << "a printed row leaves the queue";
     if (!c.issued) {
         EXPECT_EQ(row(1, 1).text("BNO"), "1");
@@ -429,7 +446,7 @@ TEST_P(QueueScreenSelector, ActsOnTheDigitWhenLeft)
     EXPECT_EQ(messages.last().icon, Icon::Critical);
     EXPECT_EQ(state.*plant(c.plant).selected, 1);
     EXPECT_EQ(code(c.plant, c.row), c.changed ? c.row + 1 : c.row) << "removed from the unlinked queue";
-    EXPECT_EQ(window.queues().tickets().issued(c.plant),
+    EXPECT_EQ(issuedTickets(),
               c.changed && QLatin1String(c.selector) == QLatin1String("Combo1") ? 1 : 0);
 }
 
@@ -483,7 +500,7 @@ TEST_F(QueueScreen, AfterNoInTheExitQuestionTheNextKeyIsAPanelLetter)
     QTest::keyClick(find("Grid3"), Qt::Key_Escape);
     QTest::keyClick(find("Grid3"), Qt::Key_1); // B for plant 1
     EXPECT_EQ(state.batch_count1, 1);
-    EXPECT_EQ(window.queues().tickets().issued(1), 1);
+    EXPECT_EQ(issuedTickets(), 1);
     EXPECT_EQ(status(), "1호기 1배치 계량중!");
 
     QTest::keyClick(find("Grid3"), Qt::Key_3); // an ordinary key again: no letter
