@@ -5,7 +5,6 @@
 #include "MasterTexts.h"
 #include "MessageService.h"
 #include "ProgramState.h"
-#include "grid/EditorLimit.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"
@@ -86,10 +85,7 @@ public:
             const ColumnTraits& c = traits_.columns[static_cast<std::size_t>(index.column())];
             applyMask(*editor, c.inputMask, c.alsoAllowed);
         }
-        if (const auto* model = qobject_cast<const WorkAreaModel*>(index.model())) {
-            if (const auto limit = EditorLimit::ofColumn(*model, index.column()))
-                limit->apply(*editor);
-        }
+        limit(*editor, index);
         QPalette palette = editor->palette();
         palette.setColor(QPalette::Base, editedCell);
         palette.setColor(QPalette::Text, text);

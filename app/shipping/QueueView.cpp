@@ -4,7 +4,6 @@
 #include "Plant.h"
 #include "ProgramState.h"
 #include "ShippingTexts.h"
-#include "grid/EditorLimit.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Workspace.h"
@@ -76,8 +75,8 @@ std::optional<QueueColumn> queueColumn(int column)
 // fit its field is refused with a status text. Ins in the number cell takes the typed number.
 class QueueDelegate : public GridEditorDelegate {
 public:
-    QueueDelegate(std::function<bool(int row)> locked, std::function<void(const QString&)> refused, QObject* parent)
-        : GridEditorDelegate(parent), locked_(std::move(locked)), refused_(std::move(refused))
+    QueueDelegate(std::function<bool(int row)> locked, Refused refused, QObject* parent)
+        : GridEditorDelegate(parent, std::move(refused)), locked_(std::move(locked))
     {
     }
 
@@ -90,24 +89,9 @@ public:
         QWidget* editor = GridEditorDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setProperty("queueColumn", index.column());
-            if (const auto limit = EditorLimit::ofColumn(*model, index.column()))
-                limit->apply(*line, refused_);
+            limit(*line, index);
         }
         return editor;
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const auto* m = qobject_cast<const WorkAreaModel*>(model);
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && m) {
-            if (const auto limit = EditorLimit::ofColumn(*m, index.column())) {
-                if (const auto why = limit->refusal(line->text())) {
-                    refused_(*why);
-                    return;
-                }
-            }
-        }
-        GridEditorDelegate::setModelData(editor, model, index);
     }
 
 protected:
@@ -126,7 +110,6 @@ protected:
 
 private:
     std::function<bool(int)> locked_;
-    std::function<void(const QString&)> refused_;
 };
 
 } // namespace

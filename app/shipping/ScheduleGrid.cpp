@@ -5,7 +5,6 @@
 #include "ProgramState.h"
 #include "ScheduleTexts.h"
 #include "ShippingTexts.h"
-#include "grid/EditorLimit.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
@@ -95,7 +94,7 @@ public:
     using TypedEnter = std::function<void(int column, const QString& typed)>;
     using Status = std::function<void(const QString&)>;
     ScheduleDelegate(TypedEnter typedEnter, Status refused, QObject* parent)
-        : GridEditorDelegate(parent), typedEnter_(std::move(typedEnter)), refused_(std::move(refused))
+        : GridEditorDelegate(parent, std::move(refused)), typedEnter_(std::move(typedEnter))
     {
     }
 
@@ -106,24 +105,9 @@ public:
             line->setProperty("scheduleColumn", index.column());
             if (const QString pattern = patternOf(index.column()); !pattern.isEmpty())
                 line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
-            if (const auto limit = limitOf(index))
-                limit->apply(*line, refused_);
+            limit(*line, index);
         }
         return editor;
-    }
-
-    // What does not fit its field is not stored: the status line says why, the cell keeps its value.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            if (const auto limit = limitOf(index)) {
-                if (const auto why = limit->refusal(line->text())) {
-                    refused_(*why);
-                    return;
-                }
-            }
-        }
-        GridEditorDelegate::setModelData(editor, model, index);
     }
 
 protected:
@@ -143,14 +127,7 @@ protected:
     }
 
 private:
-    static std::optional<EditorLimit> limitOf(const QModelIndex& index)
-    {
-        const auto* model = qobject_cast<const WorkAreaModel*>(index.model());
-        return model ? EditorLimit::ofColumn(*model, index.column()) : std::nullopt;
-    }
-
     TypedEnter typedEnter_;
-    Status refused_;
 };
 
 std::optional<double> numberOf(const QVariant& value)
