@@ -30,6 +30,8 @@ struct OpenOptions {
     Access access = Access::Shared;
     // With exclusive access: set a record count that runs past the end of the file back to the
     // whole records present, and restore a missing end-of-file mark.
+    // A torn tail (bytes after the last counted record other than the mark alone) is copied to
+    // "<table>.tail" before it is cut.
     bool repair = false;
     LockPolicy locks{};
 };
@@ -44,6 +46,8 @@ struct CreateOptions {
 // count is re-read from the header before every append and whenever a record beyond the known
 // count is asked for; an append holds the header lock while it writes the record, the end-of-file
 // mark and the new count; every write is handed to the operating system before the call returns.
+// A change that fails part-way (a full disk, a refused write) is taken back before the error is
+// thrown: the files are as they were before the call.
 class Table {
 public:
     static void create(const std::filesystem::path& file, std::span<const FieldDef> fields,
@@ -117,6 +121,8 @@ private:
     struct State;
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
+    [[noreturn]] void undone(bool restored);
+    void rewriteKeeping(const std::function<bool(const RecordView&)>& keep);
     void syncLocked();
     void loadIndexes(const std::vector<std::shared_ptr<Index>>& which);
     void rebuildIndexes();
