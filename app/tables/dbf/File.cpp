@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -54,6 +55,8 @@ std::size_t WriteFault::allow(std::size_t size)
 {
     if (++calls_ != at_)
         return size;
+    if (kind_ == Kind::Stop)
+        std::_Exit(stopExitCode);
     return kind_ == Kind::Short ? size / 2 : 0;
 }
 

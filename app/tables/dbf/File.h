@@ -63,11 +63,13 @@ private:
 
 // The seam through which tests make a write go wrong: while one of these lives, the `at`-th
 // write call of any File (writeAt and truncate, counted from its construction) fails as on a full
-// disk, after writing nothing (Kind::Fail) or the first half of its bytes (Kind::Short); every
-// other call goes through. One at a time.
+// disk, after writing nothing (Kind::Fail) or the first half of its bytes (Kind::Short), or the
+// process ends before it as if killed (Kind::Stop, exit status stopExitCode); every other call
+// goes through. One at a time.
 class WriteFault {
 public:
-    enum class Kind { Fail, Short };
+    enum class Kind { Fail, Short, Stop };
+    static constexpr int stopExitCode = 86;
 
     WriteFault(int at, Kind kind);
     ~WriteFault();
