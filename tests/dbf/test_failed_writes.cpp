@@ -509,7 +509,7 @@ TEST_F(TableTest, AnAppendUnderWayIsNotTakenForATornTail)
     writeAll(p, bytes + " 4  ab");
     dbf::File writer = dbf::File::open(p);
     ASSERT_TRUE(writer.tryLock(1'000'000'000, 1, dbf::File::LockKind::Write));
-    std::thread finish([&] {
+    std::jthread finish([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         writer.truncate(whole.size() - 1);
         writer.writeAt(whole.size() - 1, "\x1A", 1);
