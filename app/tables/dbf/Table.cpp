@@ -158,8 +158,8 @@ std::filesystem::path sidePath(const std::filesystem::path& target)
 // The note a write error gets once the change it cut short has been taken back (or not).
 std::string undoNote(bool restored)
 {
-    return restored ? " 이 변경은 기록하지 않았고 파일은 쓰기 전 그대로입니다."
-                    : " 쓰기 전으로 되돌리지도 못했으니 테이블을 단독으로 열어 복구하십시오.";
+    return restored ? ". 이 변경은 기록하지 않았고 파일은 쓰기 전 그대로입니다."
+                    : ". 쓰기 전으로 되돌리지도 못했으니 테이블을 단독으로 열어 복구하십시오.";
 }
 
 // A new change stamp: random, so that two tables that once were copies of each other do not
