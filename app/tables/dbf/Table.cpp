@@ -89,6 +89,13 @@ public:
         keep(offset, std::move(bytes));
     }
 
+    // Takes the file to have ended with `bytes` at `offset`, without reading them.
+    void keepEnd(std::uint64_t offset, std::string bytes)
+    {
+        size_ = offset + bytes.size();
+        keep(offset, std::move(bytes));
+    }
+
     // Cuts the file back to its old length and puts every kept range back. False when that
     // failed too.
     bool restore() noexcept
@@ -316,13 +323,15 @@ struct Table::State {
         return head;
     }
 
-    // Header lock held, before an append: keeps the header's date, count and stamp and the end
-    // of the file where the next record goes, so that a failed append can be taken back.
+    // Header lock held, before an append: keeps the header's date, count and stamp, so that a
+    // failed append can be taken back. Behind the counted records there is nothing but the end
+    // mark (a torn tail does not open, see open()), so the file is taken back to end there with
+    // the mark, which needs no read on this path that every ticket takes.
     Undo beginAppend()
     {
         Undo undo(file);
         undo.keep(1, readStampAndCount());
-        undo.keepEnd(recordOffset(count + 1), header.recordLength + 1u);
+        undo.keepEnd(recordOffset(count + 1), std::string(1, endOfFile));
         return undo;
     }
 
