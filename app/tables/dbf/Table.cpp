@@ -548,16 +548,17 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     // append writes it. Anything else after the last counted record is a write that was cut
     // short (a torn tail). An append under way on another workstation looks the same for a
     // moment, so a shared open looks again under the header lock before it calls it damaged.
-    std::optional<Shape> shape = s->shape();
-    if (!exclusive && shape->tornTail()) {
+    Shape shape = s->shape();
+    if (!exclusive && shape.tornTail()) {
         LockGuard lock = s->lockHeader();
         s->readCount();
         shape = s->shape();
     }
-    if (shape->countPastEnd() || shape->tornTail() || ((shape->markMissing() || shape->uncountedAppend) && exclusive && options.repair)) {
-        if (!(exclusive && options.repair))
-            throw Error(s->name, shape->damage());
-        s->repair(*shape);
+    const bool repair = exclusive && options.repair;
+    if (shape.countPastEnd() || shape.tornTail() || ((shape.markMissing() || shape.uncountedAppend) && repair)) {
+        if (!repair)
+            throw Error(s->name, shape.damage());
+        s->repair(shape);
     }
 
     if (s->header.hasMemo()) {
