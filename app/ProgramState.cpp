@@ -25,4 +25,22 @@ void ProgramState::openShippingScreen()
     bp2_on = 1;
 }
 
+QHash<QString, QVariant> ProgramState::reportValues() const
+{
+    QHash<QString, QVariant> v{
+        {QStringLiteral("prt_chk"), prt_chk},       {QStringLiteral("finame"), finame},
+        {QStringLiteral("start_date"), start_date}, {QStringLiteral("end_date"), end_date},
+        {QStringLiteral("lcyy"), lcyy},             {QStringLiteral("tmg1"), tmg1},
+        {QStringLiteral("tmg2"), tmg2},             {QStringLiteral("lube_total"), lube_total},
+        {QStringLiteral("ga_total"), ga_total},     {QStringLiteral("po_total"), po_total},
+        {QStringLiteral("cnt1_total"), cnt1_total}, {QStringLiteral("총회전수"), 총회전수},
+        {QStringLiteral("결재칸수"), 결재칸수},
+    };
+    for (int n = 1; n <= 5; ++n) {
+        for (int m = 1; m <= n; ++m)
+            v.insert(QStringLiteral("결재%1%2").arg(n).arg(m), 결재[n - 1][m - 1]);
+    }
+    return v;
+}
+
 } // namespace mixyard

@@ -2,7 +2,9 @@
 
 #include "Settings.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -50,9 +52,26 @@ struct ProgramState {
     int recpos = 0;
     // The schedule record drawn as the current row.
     int grid3_rec = 0;
+    // The truck of the latest ticket (or the truck last typed into a queue): the truck list
+    // highlights it.
+    QString ccno;
     // Tickets are printed (1, "인쇄 함") or not (0, "인쇄안함").
     int 송장인쇄 = 1;
-    int prt_chk = 1;
+
+    // The daily report on screen, as its layouts read it. A value the kind on screen does not
+    // compute keeps what an earlier kind left in it.
+    int prt_chk = 1;                          // the kind number
+    QString finame = QStringLiteral("ger_SONG"); // its layout
+    QString start_date, end_date, lcyy;       // yyyy/MM/dd
+    double tmg1 = 0, tmg2 = 0;                // month to yesterday: customer class not 2, class 2
+    double lube_total = 0, ga_total = 0, po_total = 0;
+    double cnt1_total = 0, 총회전수 = 0;
+    // The approval boxes of the layout last loaded: 결재칸수 and the titles 결재nm, kept as
+    // 결재[n - 1][m - 1].
+    int 결재칸수 = 0;
+    std::array<std::array<QString, 5>, 5> 결재{};
+    // The values above by the names the layouts read them under.
+    QHash<QString, QVariant> reportValues() const;
     // The day's schedule and ticket files.
     QString lcyjfname;
     QString lcsjfname;

@@ -4,6 +4,12 @@
 //   mixyard --init DIR [--demo] [--force]
 //                                      lay out a fresh working folder (with a sample data set;
 //                                      writing over an existing installation)
+//   mixyard --reload DIR | --check DIR | --repair DIR
+//                                      the office's folder commands (FolderCommands.h)
+//   mixyard [--workdir DIR] --print-pdf LAYOUT OUT.pdf
+//                                      print a ticket layout over its print buffer into a PDF file
+//   mixyard [--workdir DIR] --report KIND --date YYYY-MM-DD --pdf OUT.pdf
+//                                      print the daily report of kind KIND for that day into a PDF file
 //
 // Two options exist for the tests only and are hidden from --help:
 //   --test-quit-after-open             end through the normal exit path once the day is open
@@ -11,14 +17,18 @@
 //                                      and write every box shown to stderr
 
 #include "Clock.h"
+#include "FolderCommands.h"
 #include "GuardedApplication.h"
 #include "MessageService.h"
 #include "Program.h"
+#include "print/PdfCommand.h"
+#include "reports/ReportCommand.h"
 #include "tables/Installer.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -83,11 +93,35 @@ int main(int argc, char** argv)
                                         QStringLiteral("With --init: add a small sample data set."));
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("With --init: write over an existing installation."));
+    const QCommandLineOption printPdfOption(
+        QStringLiteral("print-pdf"),
+        QStringLiteral("Print the ticket layout LAYOUT over its print buffer into the PDF file given after it."),
+        QStringLiteral("LAYOUT"));
+    const QCommandLineOption reportOption(QStringLiteral("report"),
+                                          QStringLiteral("Print the daily report of kind KIND (1, 3, 4, 5, 6, 7)."),
+                                          QStringLiteral("KIND"));
+    const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("With --report: the day, YYYY-MM-DD."),
+                                        QStringLiteral("DATE"));
+    const QCommandLineOption pdfOption(QStringLiteral("pdf"), QStringLiteral("With --report: the PDF file to write."),
+                                       QStringLiteral("OUT"));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, quitOption, answerOption});
+    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
+                       dateOption, pdfOption, quitOption, answerOption});
+    const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
+        {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
+          QStringLiteral("DIR")},
+         mixyard::FolderCommand::Reload},
+        {{QStringLiteral("check"), QStringLiteral("Check every table of the working folder DIR."), QStringLiteral("DIR")},
+         mixyard::FolderCommand::Check},
+        {{QStringLiteral("repair"), QStringLiteral("Mend what is safe to mend in the working folder DIR."),
+          QStringLiteral("DIR")},
+         mixyard::FolderCommand::Repair},
+    };
+    for (const auto& [option, command] : folderCommands)
+        parser.addOption(option);
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("mixyard: %1").arg(parser.errorText()));
@@ -99,9 +133,18 @@ int main(int argc, char** argv)
         print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("mixyard")));
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const bool printPdf = parser.isSet(printPdfOption);
+    if (printPdf && parser.positionalArguments().size() != 1) {
+        print(stderr, QStringLiteral("mixyard: --print-pdf LAYOUT takes the PDF file to write after it"));
+        return 1;
+    }
+    if (!printPdf && !parser.positionalArguments().isEmpty()) {
         print(stderr, QStringLiteral("mixyard: unexpected argument %1").arg(parser.positionalArguments().first()));
         return 1;
+    }
+    for (const auto& [option, command] : folderCommands) {
+        if (parser.isSet(option))
+            return mixyard::runFolderCommand(command, toPath(parser.value(option)), stdout, stderr);
     }
     if (parser.isSet(initOption))
         return install(parser.value(initOption), parser.isSet(demoOption), parser.isSet(forceOption));
@@ -114,6 +157,26 @@ int main(int argc, char** argv)
     if (!QFileInfo(workdir).isDir()) {
         print(stderr, QStringLiteral("mixyard: the working folder %1 does not exist").arg(workdir));
         return 1;
+    }
+
+    if (parser.isSet(reportOption)) {
+        if (!parser.isSet(dateOption) || !parser.isSet(pdfOption)) {
+            print(stderr, QStringLiteral("mixyard: --report KIND takes --date YYYY-MM-DD and --pdf OUT.pdf"));
+            return 1;
+        }
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return mixyard::reports::printReportCommand(toPath(workdir), parser.value(reportOption),
+                                                    parser.value(dateOption), parser.value(pdfOption), stderr);
+    }
+    if (printPdf) {
+        // No window: the PDF needs the fonts of a GUI application, not a screen.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return mixyard::print::printPdfCommand(toPath(workdir), parser.value(printPdfOption),
+                                               parser.positionalArguments().first(), stderr);
     }
 
     std::unique_ptr<mixyard::MessageService> messages;

@@ -5,6 +5,9 @@
 #   - a VBScript that creates Sharemount.CSharemount and calls Connection and FirstConnection,
 #   - the message wine's network provider brings about (1222), through the test recorder,
 #   - regsvr32 /u removing every key again.
+# Every wine process runs without address-space randomisation (see tests/windows/wine-case.sh,
+# ctest's emulator here), and one wine server with its session lives from the prefix's creation
+# to the end, so that no case starts or meets a session that is ending.
 # Run from anywhere as root: bash netdrive/test-windows.sh. Ends with "N passed, M failed"
 # and a non-zero status when anything failed.
 set -uo pipefail
@@ -13,6 +16,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build-win"
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
+NORANDOM=(setarch "$(uname -m)" -R)
 
 passed=${SHAREMOUNT_PASSED:-0}
 failed=${SHAREMOUNT_FAILED:-0}
@@ -41,7 +45,10 @@ wine_checks() {
     # shellcheck disable=SC2064
     trap "'$WINESERVER' -k >/dev/null 2>&1; rm -rf '$prefix' '$log'" EXIT
 
-    if ! timeout 300 "$WINE" wineboot -i >"$log" 2>&1; then
+    # Debian's wineserver ends as soon as no wine process is left and the next one boots a new
+    # session; between two cases that can happen at any moment. This one stays until killed.
+    "${NORANDOM[@]}" "$WINESERVER" -p >"$log" 2>&1
+    if ! timeout 300 "${NORANDOM[@]}" "$WINE" wineboot -i >>"$log" 2>&1; then
         fail "wine prefix created"
         cat "$log"
         finish
@@ -59,6 +66,7 @@ wine_checks() {
         passed=$((passed + total - bad))
         failed=$((failed + bad))
         echo "ctest:  $summary"
+        grep -h '^sharemount-retry: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null | sed 's/^sharemount-retry: /retried: /'
         [ "$bad" -eq 0 ] || grep -E -A30 '\*\*\*(Failed|Timeout|Exception)|Errors while' "$ctest_log"
     else
         fail "ctest ran the cross-built tests"
@@ -70,7 +78,7 @@ wine_checks() {
     dll=$(winpath "$BUILD/bin/Sharemount.dll")
     read -r libid iid clsid < <(grep -oiE 'uuid\([0-9a-f-]+\)' "$ROOT/netdrive/windows/sharemount.idl" |
         sed -E 's/uuid\((.*)\)/{\1}/' | tr 'a-f' 'A-F' | tr '\n' ' ')
-    check "regsvr32 registers the DLL" timeout 120 "$WINE" regsvr32 /s "$dll"
+    check "regsvr32 registers the DLL" timeout 120 "${NORANDOM[@]}" "$WINE" regsvr32 /s "$dll"
     check "ProgID names the class" wine_query 'HKCR\Sharemount.CSharemount\CLSID' /ve -- "$clsid"
     check "class names the ProgID" wine_query "HKCR\\CLSID\\$clsid\\ProgID" /ve -- Sharemount.CSharemount
     check "InprocServer32 is the DLL" wine_query "HKCR\\CLSID\\$clsid\\InprocServer32" /ve -- "$dll"
@@ -92,7 +100,7 @@ WScript.Echo "Connection " & TypeName(mapped) & " " & CStr(mapped)
 first = connector.FirstConnection()
 WScript.Echo "FirstConnection " & TypeName(first) & " " & CStr(CInt(first))
 EOF
-    out=$(SHAREMOUNT_RECORD='C:\record.txt' timeout 120 "$WINE" cscript //nologo 'C:\connect.vbs' 2>&1 | tr -d '\r')
+    out=$(SHAREMOUNT_RECORD='C:\record.txt' timeout 120 "${NORANDOM[@]}" "$WINE" cscript //nologo 'C:\connect.vbs' 2>&1 | tr -d '\r')
     echo "$out" | sed 's/^/cscript: /'
     check "Connection returns a Long, 2" grep -qx 'Connection Long 2' <<<"$out"
     check "FirstConnection returns a Boolean, false" grep -qx 'FirstConnection Boolean 0' <<<"$out"
@@ -102,13 +110,14 @@ EOF
     check "message box caption is the library's title" grep -qxF 'message.caption	Sharemount' "$record"
 
     # Unregistration leaves nothing behind.
-    check "regsvr32 /u unregisters the DLL" timeout 120 "$WINE" regsvr32 /s /u "$dll"
+    check "regsvr32 /u unregisters the DLL" timeout 120 "${NORANDOM[@]}" "$WINE" regsvr32 /s /u "$dll"
     check "ProgID key removed" wine_absent 'HKCR\Sharemount.CSharemount'
     check "class key removed" wine_absent "HKCR\\CLSID\\$clsid"
     check "type library key removed" wine_absent "HKCR\\TypeLib\\$libid"
     check "interface key removed" wine_absent "HKCR\\Interface\\$iid"
 
     # Wine writes its registry files when its server ends.
+    "$WINESERVER" -k >/dev/null 2>&1
     "$WINESERVER" -w >/dev/null 2>&1
     check "the password was written nowhere" no_password "$password" "$record" "$prefix/system.reg" "$prefix/user.reg"
     finish
@@ -122,10 +131,10 @@ wine_query() {
     shift
     while [ "$1" != "--" ]; do args+=("$1"); shift; done
     text=$2
-    timeout 60 "$WINE" reg query "$key" "${args[@]}" 2>/dev/null | tr -d '\r' | grep -qiF -- "$text"
+    timeout 60 "${NORANDOM[@]}" "$WINE" reg query "$key" "${args[@]}" 2>/dev/null | tr -d '\r' | grep -qiF -- "$text"
 }
 
-wine_absent() { ! timeout 60 "$WINE" reg query "$1" >/dev/null 2>&1; }
+wine_absent() { ! timeout 60 "${NORANDOM[@]}" "$WINE" reg query "$1" >/dev/null 2>&1; }
 
 # no_password PASSWORD FILE...: every file exists and none holds the password.
 no_password() {
@@ -174,7 +183,8 @@ check "locale ko_KR.UTF-8 available" bash -c "locale -a | grep -qix 'ko_KR.utf8'
 # ---- the cross build ------------------------------------------------------------------------
 build_log=$(mktemp /tmp/sharemount-build.XXXXXX)
 if cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >"$build_log" 2>&1 &&
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/netdrive/tests/windows/wine-case.sh" >"$build_log" 2>&1 &&
     cmake --build "$BUILD" --target Sharemount sharemount_core_tests sharemount_adapter_tests \
         >>"$build_log" 2>&1; then
     pass "cross build"

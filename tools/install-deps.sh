@@ -7,8 +7,9 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-nanum socat
+  cups-daemon cups-client cups-filters poppler-utils
   python3 python3-dbfread python3-dbf gdal-bin libshp-dev
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

@@ -24,8 +24,8 @@ MasterForm* MasterForms::open(MasterKind kind, QWidget* caller)
     // The forms open no table: the shipping screen has opened it.
     if (!errors_.runStep(QStringLiteral("open ") + traits.formName, [&] {
             if (!workspace_.isOpen(traits.table->area))
-                throw ProgramError("work area " + std::to_string(traits.table->area) + " (" + traits.table->alias +
-                                       ") is not open",
+                throw ProgramError("작업 영역 " + std::to_string(traits.table->area) + " (" + traits.table->alias +
+                                       ")의 테이블이 열려 있지 않습니다",
                                    "open " + traits.formName.toStdString());
         }))
         return nullptr;

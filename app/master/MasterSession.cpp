@@ -35,7 +35,7 @@ std::uint32_t MasterSession::open()
         marker << mastertexts::markerContent;
         marker.close();
         if (!marker)
-            throw ProgramError("cannot write " + markerPath().string(), "marker file");
+            throw ProgramError(markerPath().string() + ": 표시 파일을 만들 수 없습니다", "marker file");
     }
 
     // The schedule order a pick is for, as it stands now.
@@ -242,7 +242,7 @@ void MasterSession::eraseMarker()
     std::error_code ec;
     std::filesystem::remove(markerPath(), ec);
     if (ec)
-        throw ProgramError("cannot erase " + markerPath().string() + ": " + ec.message(), "marker file");
+        throw ProgramError(markerPath().string() + ": 표시 파일을 지울 수 없습니다 (" + ec.message() + ")", "marker file");
 }
 
 void MasterSession::close()

@@ -254,7 +254,7 @@ bool aimAtOrder(HandOff& handOff, tables::Workspace& workspace, const OrderTarge
 void applyHandOff(const HandOff& handOff, tables::Workspace& workspace, PickReceiver* caller)
 {
     if (!handOff.boxes.empty() && !caller)
-        throw ProgramError("the calling screen takes no pick into its boxes", "applyHandOff");
+        throw ProgramError("선택한 자료를 받을 칸이 부른 화면에 없습니다", "applyHandOff");
 
     // Every record must be there before the first one is written.
     std::vector<std::uint32_t> recnos;
@@ -267,7 +267,7 @@ void applyHandOff(const HandOff& handOff, tables::Workspace& workspace, PickRece
             recno = a.recno();
         }
         if (recno == 0 || recno > a.table().refreshCount())
-            throw ProgramError(a.alias() + ": no record " + std::to_string(recno) + " to take the pick", "applyHandOff");
+            throw ProgramError(a.table().path().string() + ": 선택한 자료를 쓸 레코드 " + std::to_string(recno) + "번이 없습니다", "applyHandOff");
         recnos.push_back(recno);
     }
 

@@ -79,7 +79,7 @@ void BasicSettings::store(const SettingField& field, const QString& value)
         bool ok = true;
         const double number = trimmed.isEmpty() ? 0.0 : trimmed.toDouble(&ok);
         if (!ok)
-            throw ProgramError("not a number: " + value.toStdString(), std::string("store HOCHING.") + field.field);
+            throw ProgramError("숫자가 아닙니다: " + value.toStdString(), std::string("store HOCHING.") + field.field);
         record.setNumber(field.field, number);
     } else {
         record.setText(field.field, value.toStdString());

@@ -9,9 +9,9 @@ namespace {
 
 const Plant plants[2] = {
     {1, tables::area::CH_IP1, &ProgramState::bp1_sele, &ProgramState::bp1_on, &ProgramState::batch_count1,
-     &ProgramState::ip_pos, 1},
+     &ProgramState::ip_pos, 1, &ProgramState::pbsangsan, &ProgramState::sj1_prt, &ProgramState::bpdata1},
     {2, tables::area::CH_IP2, &ProgramState::bp2_sele, &ProgramState::bp2_on, &ProgramState::batch_count2,
-     &ProgramState::ip_pos2, 4},
+     &ProgramState::ip_pos2, 4, &ProgramState::pbsangsan2, &ProgramState::sj2_prt, &ProgramState::bpdata2},
 };
 
 } // namespace

@@ -17,6 +17,9 @@ struct Plant {
     int ProgramState::*batchCount;  // batch_count1 / batch_count2
     int ProgramState::*currentRow;  // ip_pos / ip_pos2
     int firstRowNumber;             // the queue's rows are numbered 1, 2, 3 / 4, 5, 6
+    bool ProgramState::*busy;       // pbsangsan / pbsangsan2
+    std::array<bool, 6> ProgramState::*issued;      // sj1_prt / sj2_prt
+    std::array<QString, 3> ProgramState::*batchData; // bpdata1 / bpdata2
 
     QString digit() const { return QString::number(number); }
     bool isSelected(const ProgramState& state) const { return state.*selected == 1; }

@@ -39,6 +39,9 @@ inline constexpr char headingProduction[] = "생산";
 
 // Buttons and options.
 inline constexpr char exitTip[] = "출하관리 프로그램을 끝냄니다.";  // Command1
+// The reload has no button on the screen (Command13 stays hidden): Ctrl+F9 runs it, and the
+// status line's tooltip names it with the button's caption and tooltip.
+inline constexpr char reloadHint[] = "Ctrl+F9: 데이타읽음 - 옛 데이타를 일어 들임!!!";
 inline constexpr char queueEntry1[] = "1 호기 입력";                // Command2
 inline constexpr char queueEntry2[] = "2 호기 입력";                // Command3
 inline constexpr char ticketManagement[] = "송장관리";              // Command7

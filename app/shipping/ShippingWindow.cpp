@@ -6,7 +6,11 @@
 #include "Plant.h"
 #include "ProgramState.h"
 #include "QueueStatus.h"
+#include "QueueTexts.h"
+#include "QueueView.h"
+#include "ReloadCommand.h"
 #include "ScheduleGrid.h"
+#include "ShippingQueues.h"
 #include "ShippingTexts.h"
 #include "StartupTexts.h"
 #include "TruckList.h"
@@ -15,6 +19,10 @@
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
+#include "panel/SerialLink.h"
+#include "print/LayoutPrinter.h"
+#include "print/LayoutStore.h"
+#include "reports/ReportScreen.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
@@ -33,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
@@ -56,30 +65,6 @@ constexpr int truckListGrowth = 400;
 // Truck list colours: the current row amber, the others blue.
 const QColor truckCurrentRow{240, 208, 48};
 const QColor truckOtherRow{40, 148, 255};
-
-std::vector<GridColumn> queueColumns(const Plant& plant)
-{
-    const int offset = plant.firstRowNumber - 1;
-    GridColumn rowNumber{QString(), QString()};
-    rowNumber.text = [offset](const dbf::RecordView& r) { return QString::number(r.recno() + offset); };
-    return {
-        rowNumber,
-        {u(t::colNo), "CODE", "99"},
-        {u(t::colCustomer), "SAHO"},
-        {u(t::colSite), "HYUN"},
-        {u(t::colMixCode), "BCODE", "9-999"},
-        {u(t::colMix), "TYPE", plant.number == 1 ? "99-999-99XXX" : "99-999-99"},
-        {u(t::colVolume), "LUBE", "99.99"},
-        {u(t::colPrintVolume), "S_LUBE", "99.99"},
-        {u(t::colTruck), "CNO", "9999"},
-        {u(t::colDriver), "NAME"},
-        {u(t::colTime), "TIME"},
-        {u(t::colConfirm), "BNO", "9"},
-    };
-}
-
-constexpr int queueWidths[] = {20, 28, 120, 150, 50, 110, 46, 46, 40, 60, 36, 30};
-constexpr int queueNumberColumn = 1;
 
 std::vector<GridColumn> truckListColumns()
 {
@@ -112,13 +97,36 @@ QTableView* makeGrid(QWidget* parent, const QString& name)
 } // namespace
 
 ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                               MessageService& messages, const Clock& clock, QWidget* parent)
+                               MessageService& messages, const Clock& clock, panel::PanelPorts::LinkFactory makeLink,
+                               print::LayoutPrinter* printer, QWidget* parent)
     : QMainWindow(parent), state_(state), workspace_(workspace), errors_(errors), messages_(messages), clock_(clock),
       keys_(state), settings_(workspace)
 {
     setObjectName(QStringLiteral("mixyard"));
     setFixedSize(rules::windowWidth, rules::windowHeight);
     menuBar()->hide(); // shown again at the end of the program
+    if (!printer) {
+        ownPrinter_ = std::make_unique<print::QtLayoutPrinter>(
+            print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT), this);
+        printer = ownPrinter_.get();
+    }
+    printer_ = printer;
+
+    // Made before the controls, so that they go before the views they work on.
+    masterForms_ = new MasterForms(state_, workspace_, errors_, messages_, this);
+    ShippingQueues::Window lent;
+    lent.caller = this;
+    lent.setStatus = [this](const QString& text) { setStatus(text); };
+    lent.totals = [this] { tot_yejung(); };
+    lent.redrawSchedule = [this] { syncScheduleRow(); };
+    lent.keyCheck = [this](const QString& context, int key) { return key_chk(context, key); };
+    lent.clicked = [this](int plant, int row) { queueClicked(plant, row); };
+    lent.truckList = [this](const QString& truck) { showTruckOfTicket(truck); };
+    lent.printer = printer_;
+    if (!makeLink)
+        makeLink = [] { return std::make_unique<panel::QtSerialLink>(); };
+    queues_ = new ShippingQueues(state_, workspace_, errors_, messages_, clock_, *masterForms_, std::move(makeLink),
+                                 std::move(lent), this);
     buildControls();
 
     refreshTimer_ = new QTimer(this);
@@ -140,9 +148,13 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     showTime();
     clockTimer_->start();
 
-    // The commands that are carried out here; the others come with their own work.
+    // The commands that are carried out here; the return trip and the mortar addition come with
+    // their own work.
     keys_.setHandler(ShippingCommand::SelectPlant1, [this] { colourQueues(); });
     keys_.setHandler(ShippingCommand::SelectPlant2, [this] { colourQueues(); });
+    keys_.setHandler(ShippingCommand::ResendBatchData, [this] { queues_->sender().data_send(); });
+    keys_.setHandler(ShippingCommand::DeleteQueueRow, [this] { queues_->queue().deleteRow(); });
+    keys_.setHandler(ShippingCommand::TakeTypedOrderNumber, [this] { queues_->takeNumberInCell(); });
     keys_.setHandler(ShippingCommand::DeleteOrder, [this] {
         if (schedule_)
             schedule_->deleteCurrent();
@@ -151,10 +163,27 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
         if (schedule_)
             schedule_->yun_input();
     });
-    // Enter in "No" puts the order into the selected plant's queue once the queues take orders.
-    keys_.setHandler(ShippingCommand::SendOrderToQueue, [] {});
+    keys_.setHandler(ShippingCommand::SendOrderToQueue, [this] {
+        if (workspace_.isOpen(tables::area::CHUL_YEJUNG))
+            queues_->sendOrderToQueue();
+    });
 
-    masterForms_ = new MasterForms(state_, workspace_, errors_, messages_, this);
+    // The reload from the transfer folders ends the program once it has run. A chord, not a
+    // single key: its question defaults to Yes, so a stray key and Enter must not reach it.
+    auto* reload = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9), this);
+    connect(reload, &QShortcut::activated, this, [this] {
+        errors_.runStep(QStringLiteral("Command13"), [this] {
+            if (ReloadCommand::run(workspace_, state_, messages_, errors_, clock_, [this] { releaseTables(); }))
+                endRun();
+        });
+    });
+
+    // After No in the exit question the next key, wherever it is typed, is a panel letter.
+    connect(this, &ShippingWindow::panelLetterTestRequested, this, [this] {
+        letterTestPending_ = true;
+        qApp->installEventFilter(this);
+    });
+
     connect(masterForms_, &MasterForms::formClosed, this, [this] {
         errors_.runStep(QStringLiteral("after the master form"), [this] {
             if (schedule_)
@@ -162,9 +191,11 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
             totals_ = mixyard::tot_yejung(workspace_, state_);
             showTotals();
         });
-        // The operator goes on in the schedule where the form was opened.
+        // The operator goes on where the form was opened: the queue row of a truck pick, or the
+        // schedule.
         activateWindow();
-        grid3_->setFocus(Qt::OtherFocusReason);
+        if (!queues_->pickClosed())
+            grid3_->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -209,6 +240,7 @@ void ShippingWindow::buildControls()
     text8_->setObjectName(QStringLiteral("text8"));
     text8_->setReadOnly(true);
     text8_->setFocusPolicy(Qt::NoFocus);
+    text8_->setToolTip(u(t::reloadHint));
     place(text8_, 4, 6, 700, 24);
     clockLabel_ = new QLabel(screen);
     clockLabel_->setObjectName(QStringLiteral("clock"));
@@ -255,10 +287,9 @@ void ShippingWindow::buildControls()
             errors_.runStep(QStringLiteral("Optiongroup%1").arg(p), [&] { setPanelLinked(p, id == 1); });
         });
 
-        // Putting the current order into a queue comes with the queues' own work.
         auto* input = button(p == 1 ? "Command2" : "Command3", u(p == 1 ? t::queueEntry1 : t::queueEntry2), 296, y - 1,
                              100);
-        input->setEnabled(false);
+        input->installEventFilter(this);
 
         QTableView* grid = makeGrid(screen, p == 1 ? QStringLiteral("Grid1") : QStringLiteral("Grid5"));
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -266,12 +297,8 @@ void ShippingWindow::buildControls()
         place(grid, 4, y + 24, 756, 90);
         if (p == 2)
             plant2Controls_ = {heading, mode, box, input, grid};
-        grid->installEventFilter(this);
         queueViews_[static_cast<std::size_t>(p - 1)] = grid;
-        connect(grid, &QTableView::clicked, this, [this, p](const QModelIndex& index) {
-            if (const WorkAreaModel* m = queueModel(p); m && index.isValid())
-                queueClicked(p, static_cast<int>(m->recnoAt(index.row())));
-        });
+        queues_->bind(p, grid, input);
     }
 
     // The truck list.
@@ -368,9 +395,9 @@ void ShippingWindow::buildControls()
         auto* combo = new QComboBox(screen);
         combo->setObjectName(QLatin1String(name));
         combo->addItems(state_.amsx);
-        label(u(caption), at, 340, 52, combo);
+        QLabel* l = label(u(caption), at, 340, 52, combo);
         place(combo, at + 54, 340, 44, 24);
-        combo->setEnabled(false); // deleting and issuing a row by number come with the queues' own work
+        buildRowSelector(combo, l);
         return combo;
     };
     rowDelete_ = selector("mda_Cbo", t::rowDelete, 462);
@@ -396,10 +423,15 @@ void ShippingWindow::buildControls()
         });
     });
 
-    // The buttons that open other screens stay disabled until those screens exist.
+    // The buttons that open screens not built yet stay disabled.
     button("Command7", u(t::ticketManagement), 4, 368, 90)->setEnabled(false);
     button("Command8", u(t::freeIssue), 98, 368, 90)->setEnabled(false);
-    button("Command10", u(t::dailyReport), 192, 368, 90)->setEnabled(false);
+    connect(button("Command10", u(t::dailyReport), 192, 368, 90), &QPushButton::clicked, this, [this] {
+        errors_.runStep(QStringLiteral("Command10"), [this] {
+            reports::ReportScreen::open(this, {workspace_, state_, errors_, messages_, clock_, *printer_,
+                                               print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT)});
+        });
+    });
 
     // Moving orders within the schedule.
     auto* moves = new QGroupBox(screen);
@@ -480,6 +512,8 @@ void ShippingWindow::prepareControls()
     }
     printOption_->button(state_.송장인쇄 == 1 ? 1 : 0)->setChecked(true);
 
+    queues_->openPorts();
+
     buildGrids();
     const bool hasSettings = workspace_.isOpen(tables::area::HOCHING);
     for (QLineEdit* box : settingBoxes_)
@@ -495,7 +529,8 @@ void ShippingWindow::prepareControls()
     for (QWidget* w : plant2Controls_)
         w->setVisible(twoPlants);
 
-    // 6. The serial ports are opened by the panel link.
+    // 6. The serial ports once more, now that the settings are known.
+    queues_->openPorts();
 
     // 7. The totals; the focus on the schedule grid.
     totals_ = mixyard::tot_yejung(workspace_, state_);
@@ -518,18 +553,7 @@ void ShippingWindow::buildGrids()
         schedule_->build();
     }
 
-    for (int p = 1; p <= 2; ++p) {
-        const Plant& pl = plant(p);
-        if (!workspace_.isOpen(pl.queueArea))
-            continue;
-        auto& model = queueModels_[static_cast<std::size_t>(p - 1)];
-        model = std::make_unique<WorkAreaModel>(workspace_.area(pl.queueArea), queueColumns(pl), &errors_);
-        model->setRecordRange(1, 3);
-        QTableView* grid = queueView(p);
-        grid->setModel(model.get());
-        for (int c = 0; c < static_cast<int>(std::size(queueWidths)); ++c)
-            grid->setColumnWidth(c, queueWidths[c]);
-    }
+    queues_->build();
 
     if (workspace_.isOpen(tables::area::CHUL_SONG)) {
         truckModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_SONG), truckListColumns(),
@@ -560,11 +584,8 @@ void ShippingWindow::releaseTables()
         schedule_->release();
     grid3_->setModel(nullptr);
     grid2_->setModel(nullptr);
-    for (QTableView* view : queueViews_)
-        view->setModel(nullptr);
+    queues_->release();
     truckModel_.reset();
-    for (auto& model : queueModels_)
-        model.reset();
 }
 
 void ShippingWindow::restoreMenuBar()
@@ -624,15 +645,13 @@ bool ShippingWindow::key_chk(int key)
 
 void ShippingWindow::colourQueues()
 {
-    const Plant& selected = selectedPlant(state_);
-    for (int p = 1; p <= 2; ++p) {
-        QTableView* view = queueView(p);
-        QPalette palette = view->palette();
-        const QColor colour = p == selected.number ? selectedQueueColour : otherQueueColour;
-        palette.setColor(QPalette::Base, colour);
-        palette.setColor(QPalette::Window, colour);
-        view->setPalette(palette);
-    }
+    queues_->colour();
+}
+
+WorkAreaModel* ShippingWindow::queueModel(int plant) const
+{
+    const QueueView* view = queues_->view(plant);
+    return view ? view->model() : nullptr;
 }
 
 void ShippingWindow::click_chk()
@@ -640,14 +659,12 @@ void ShippingWindow::click_chk()
     errors_.runStep(QStringLiteral("click_chk"), [this] {
         colourQueues();
         const QueueRowState row = mixyard::click_chk(workspace_, state_);
+        // The number cell first: its own status text gives way to the row's state.
+        if (row.focusNumberColumn)
+            if (QueueView* view = queues_->view(row.plant))
+                view->focusCell(row.row, QueueView::No);
         if (row.status)
             setStatus(*row.status);
-        if (row.focusNumberColumn) {
-            QTableView* view = queueView(row.plant);
-            if (const WorkAreaModel* m = queueModel(row.plant); m && m->rowOf(static_cast<std::uint32_t>(row.row)) >= 0)
-                view->setCurrentIndex(m->index(m->rowOf(static_cast<std::uint32_t>(row.row)), queueNumberColumn));
-            view->setFocus(Qt::OtherFocusReason);
-        }
     });
 }
 
@@ -657,6 +674,29 @@ void ShippingWindow::queueClicked(int plantNumber, int row)
     selectPlant(state_, plantNumber);
     state_.*p.currentRow = row;
     click_chk();
+}
+
+void ShippingWindow::buildRowSelector(QComboBox* selector, QLabel* caption)
+{
+    selector->setProperty("caption", QVariant::fromValue<QObject*>(caption));
+    selector->installEventFilter(this);
+}
+
+void ShippingWindow::actOnSelector(QComboBox* selector, bool deletes)
+{
+    // The question box of the selector takes the focus from it: that is no second choice.
+    if (selectorActing_)
+        return;
+    selectorActing_ = true;
+    const int digit = selector->currentText().toInt();
+    errors_.runStep(QLatin1String(deletes ? "mda_Cbo" : "Combo1"), [&] {
+        if (deletes)
+            queues_->queue().deleteBySelector(digit);
+        else
+            queues_->queue().issueBySelector(digit);
+    });
+    colourQueues();
+    selectorActing_ = false;
 }
 
 void ShippingWindow::showIssueMode(int plantNumber)
@@ -719,6 +759,20 @@ void ShippingWindow::rebuildTruckList()
         truckModel_->reload();
 }
 
+void ShippingWindow::showTruckOfTicket(const QString& truck)
+{
+    if (!truckModel_)
+        return;
+    truckModel_->reload();
+    const QString wanted = truck.trimmed();
+    for (int row = 0; row < truckModel_->rowCount(); ++row) {
+        if (QString::fromStdString(truckModel_->record(row).text("CNO")).trimmed() == wanted) {
+            grid2_->setCurrentIndex(truckModel_->index(row, 0));
+            return;
+        }
+    }
+}
+
 void ShippingWindow::syncScheduleRow()
 {
     if (schedule_)
@@ -738,8 +792,8 @@ void ShippingWindow::recordPicked(int area, std::uint32_t recno)
     if (area == tables::area::CHUL_YEJUNG && schedule_)
         schedule_->orderPicked(recno);
     else if (area == tables::area::CH_IP1 || area == tables::area::CH_IP2)
-        if (WorkAreaModel* m = queueModel(area == tables::area::CH_IP1 ? 1 : 2))
-            m->reload();
+        if (QueueView* view = queues_->view(area == tables::area::CH_IP1 ? 1 : 2))
+            view->reload();
 }
 
 void ShippingWindow::refreshShared()
@@ -755,8 +809,7 @@ void ShippingWindow::refreshShared()
             switch (area) {
             case tables::area::CH_IP1:
             case tables::area::CH_IP2:
-                if (WorkAreaModel* m = queueModel(area == tables::area::CH_IP1 ? 1 : 2))
-                    m->reload();
+                queues_->refresh(area == tables::area::CH_IP1 ? 1 : 2);
                 break;
             case tables::area::CHUL_YEJUNG:
                 if (schedule_)
@@ -823,11 +876,57 @@ void ShippingWindow::closeEvent(QCloseEvent* event)
 
 bool ShippingWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (letterTestPending_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta)
+            return false;
+        letterTestPending_ = false;
+        qApp->removeEventFilter(this);
+        errors_.runStep(QStringLiteral("panel letter test"), [&] { queues_->panelMessages().letterTest(key); });
+        return true;
+    }
+    if (watched == qApp)
+        return false;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        for (int p = 1; p <= 2; ++p) {
-            if (watched == queueView(p) && queueView(p)->currentIndex().column() == queueNumberColumn)
-                return key_chk(QStringLiteral("입력"), key);
+        // Leaving an input button with Left or Up goes to the schedule's restore check box.
+        const QString name = watched->objectName();
+        if ((name == QLatin1String("Command2") || name == QLatin1String("Command3")) &&
+            (key == Qt::Key_Left || key == Qt::Key_Up)) {
+            if (auto* check5 = findChild<QCheckBox*>(QStringLiteral("Check5")))
+                check5->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (auto* selector = qobject_cast<QComboBox*>(watched); selector && (selector == rowDelete_ || selector == manualIssue_))
+            selector->setProperty("leftWithArrow", key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                                                       key == Qt::Key_Down);
+    } else if (auto* selector = qobject_cast<QComboBox*>(watched);
+               selector && (selector == rowDelete_ || selector == manualIssue_) &&
+               (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+                event->type() == QEvent::MouseButtonDblClick)) {
+        const bool deletes = selector == rowDelete_;
+        auto* caption = qobject_cast<QLabel*>(selector->property("caption").value<QObject*>());
+        if (event->type() == QEvent::FocusIn) {
+            setStatus(QString::fromUtf8(texts::queue::selectorStatus));
+            selector->setProperty("leftWithArrow", false);
+            if (caption) {
+                QFont f = caption->font();
+                f.setBold(true);
+                caption->setFont(f);
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            if (caption) {
+                QFont f = caption->font();
+                f.setBold(false);
+                caption->setFont(f);
+            }
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+                !selector->property("leftWithArrow").toBool())
+                actOnSelector(selector, deletes);
+        } else {
+            actOnSelector(selector, deletes);
+            return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == truckListCaption_) {
         // The truck form to keep the trucks (head 10, pick mode).

@@ -4,6 +4,7 @@
 #include "DayTotals.h"
 #include "KeyCommands.h"
 #include "master/PickHandOff.h"
+#include "panel/PanelPorts.h"
 
 #include <QMainWindow>
 
@@ -32,7 +33,11 @@ class ErrorHandler;
 class MasterForms;
 class MessageService;
 class ScheduleGrid;
+class ShippingQueues;
 class WorkAreaModel;
+namespace print {
+class LayoutPrinter;
+}
 struct ProgramState;
 
 // The shipping screen, the `mixyard` window: the one main window of the program, 1020 x 768.
@@ -47,12 +52,15 @@ struct ProgramState;
 // Every control carries the system's object name (text8, Text1 ... Text31, Command1 ...
 // Command10, Optiongroup1 ... Optiongroup3, mda_Cbo, Combo1, Grid1, Grid2, Grid3, Grid5,
 // Commandgroup2, Check4, Check5). Controls whose work is not built yet are disabled.
+// The serial lines to the batching panels are made by `makeLink` (QSerialPort unless given).
+// Tickets and reports go to `printer` (the default printer unless given).
 class ShippingWindow : public QMainWindow, public PickReceiver {
     Q_OBJECT
 
 public:
     ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                   MessageService& messages, const Clock& clock, QWidget* parent = nullptr);
+                   MessageService& messages, const Clock& clock, panel::PanelPorts::LinkFactory makeLink = {},
+                   print::LayoutPrinter* printer = nullptr, QWidget* parent = nullptr);
     ~ShippingWindow() override;
 
     // Opening the screen: the program-wide first values, the day's opening steps, the controls.
@@ -87,6 +95,12 @@ public:
     void refreshShared();
     // Rebuilds the truck list from the day's tickets.
     void rebuildTruckList();
+    // After a ticket: the truck list again, the ticket's truck made current.
+    void showTruckOfTicket(const QString& truck);
+
+    // Where tickets and reports are printed: the default printer or a preview, unless the
+    // window was given another printer (tests give one that writes PDF files).
+    print::LayoutPrinter& printer() { return *printer_; }
 
     // The command keys' handlers; later screens register theirs here.
     KeyDispatcher& keyDispatcher() { return keys_; }
@@ -101,7 +115,9 @@ public:
     // The picks of the master-data forms.
     void setBoxText(const QString& objectName, const QString& text) override;
     void recordPicked(int area, std::uint32_t recno) override;
-    WorkAreaModel* queueModel(int plant) const { return queueModels_[plant == 2 ? 1 : 0].get(); }
+    WorkAreaModel* queueModel(int plant) const;
+    // The loading queues, their views and the panel link.
+    ShippingQueues& queues() { return *queues_; }
     WorkAreaModel* truckListModel() const { return truckModel_.get(); }
 
 signals:
@@ -129,6 +145,8 @@ private:
     void syncScheduleRow();
     void queueClicked(int plant, int row);
     QTableView* queueView(int plant) const { return queueViews_[plant == 2 ? 1 : 0]; }
+    void buildRowSelector(QComboBox* selector, QLabel* caption);
+    void actOnSelector(QComboBox* selector, bool deletes);
 
     ProgramState& state_;
     tables::Workspace& workspace_;
@@ -141,6 +159,8 @@ private:
     bool ending_ = false;
     bool refreshing_ = false;
     bool truckListEnlarged_ = false;
+    bool letterTestPending_ = false; // Esc answered No: the next key is a panel letter
+    bool selectorActing_ = false;
 
     QLineEdit* text8_ = nullptr;
     QLabel* clockLabel_ = nullptr;
@@ -162,8 +182,10 @@ private:
     QTimer* focusToSchedule_ = nullptr;
 
     MasterForms* masterForms_ = nullptr;
+    ShippingQueues* queues_ = nullptr;
+    std::unique_ptr<print::LayoutPrinter> ownPrinter_;
+    print::LayoutPrinter* printer_ = nullptr;
     std::unique_ptr<ScheduleGrid> schedule_;
-    std::array<std::unique_ptr<WorkAreaModel>, 2> queueModels_;
     std::unique_ptr<WorkAreaModel> truckModel_;
 };
 

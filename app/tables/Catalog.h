@@ -67,6 +67,12 @@ inline constexpr const char* TDBF = "TDBF";
 inline constexpr const char* IDX = "idx";
 inline constexpr const char* PRINT = "PRINT";
 inline constexpr const char* IMSI = "IMSI";
+inline constexpr const char* BACKUP = "BACKUP"; // what the reload replaced, by date and time
+
+// The marker file the running program leaves in the working folder.
+inline constexpr const char* programMarker = "CHUL.$$$";
+// A printed layout is the file PRINT/<layout name> with this extension.
+inline constexpr const char* layoutExtension = ".json";
 
 // Record layouts shared by several tables.
 const std::vector<dbf::FieldDef>& queueFields();    // CH_IP1, CH_IP2

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "Workspace.h"
 #include "dbf/Index.h"
+#include "dbf/IndexFile.h"
 
 #include <cstdio>
 #include <system_error>
@@ -48,6 +49,38 @@ private:
     std::filesystem::path path_;
 };
 
+// The caption shown while a table of the shipping screen is opened.
+std::string caption(const TableDef& def)
+{
+    static const std::pair<const TableDef*, const char*> captions[] = {
+        {&catalog::CARNO, "차량 자료 초기화 작업중"},
+        {&catalog::BAEHAP, "규격 자료 초기화 작업중"},
+        {&catalog::GER, "거래처 자료 초기화 작업중"},
+        {&catalog::HYUN, "현장 자료 초기화 작업중"},
+        {&catalog::HOCHING, "기초 자료 초기화 작업중"},
+        {&catalog::GOLJAE, "골재 자료 초기화 작업중"},
+        {&catalog::SIMENT, "시멘트 자료 초기화 작업중"},
+        {&catalog::SONG_PRT, "1호기 송장인쇄 자료 초기화 작업중"},
+        {&catalog::SONG2_PRT, "2호기 송장인쇄 자료 초기화 작업중"},
+        {&catalog::SONG3_PRT, "임의 송장인쇄 자료 초기화 작업중"},
+    };
+    for (const auto& [table, text] : captions) {
+        if (table == &def)
+            return text;
+    }
+    return {};
+}
+
+} // namespace
+
+const std::vector<ScheduleIndex>& scheduleIndexes()
+{
+    static const std::vector<ScheduleIndex> indexes = {
+        {"A_IDX", "CODE"}, {"B_IDX", "SCODE"}, {"C_IDX", "SAHO"}, {"D_IDX", "BCODE"}, {"E_IDX", "BHAP"},
+    };
+    return indexes;
+}
+
 // Makes a day's file from its template. The file is prepared under a name of its own and
 // then linked into place, which fails if another workstation made the file in the meantime:
 // nobody ever opens a half-made day file, and an existing one is never replaced.
@@ -77,39 +110,6 @@ void createFromTemplate(const std::filesystem::path& templ, const std::filesyste
     }
 }
 
-struct ScheduleIndex {
-    const char* file;
-    const char* expression;
-};
-
-constexpr ScheduleIndex scheduleIndexes[] = {
-    {"A_IDX", "CODE"}, {"B_IDX", "SCODE"}, {"C_IDX", "SAHO"}, {"D_IDX", "BCODE"}, {"E_IDX", "BHAP"},
-};
-
-// The caption shown while a table of the shipping screen is opened.
-std::string caption(const TableDef& def)
-{
-    static const std::pair<const TableDef*, const char*> captions[] = {
-        {&catalog::CARNO, "차량 자료 초기화 작업중"},
-        {&catalog::BAEHAP, "규격 자료 초기화 작업중"},
-        {&catalog::GER, "거래처 자료 초기화 작업중"},
-        {&catalog::HYUN, "현장 자료 초기화 작업중"},
-        {&catalog::HOCHING, "기초 자료 초기화 작업중"},
-        {&catalog::GOLJAE, "골재 자료 초기화 작업중"},
-        {&catalog::SIMENT, "시멘트 자료 초기화 작업중"},
-        {&catalog::SONG_PRT, "1호기 송장인쇄 자료 초기화 작업중"},
-        {&catalog::SONG2_PRT, "2호기 송장인쇄 자료 초기화 작업중"},
-        {&catalog::SONG3_PRT, "임의 송장인쇄 자료 초기화 작업중"},
-    };
-    for (const auto& [table, text] : captions) {
-        if (table == &def)
-            return text;
-    }
-    return {};
-}
-
-} // namespace
-
 DayFiles DayFiles::forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day)
 {
     const std::string stamp = yymmdd(day);
@@ -137,10 +137,21 @@ std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::p
         WorkArea& a = ws.open(area::CHUL_YEJUNG, "CHUL_YEJUNG", files.schedule);
         const auto idx = ws.workdir() / catalog::IDX;
         std::filesystem::create_directories(idx);
-        for (const auto& i : scheduleIndexes) {
+        for (const auto& i : scheduleIndexes()) {
             const auto file = idx / (std::string(i.file) + ".NDX");
             std::filesystem::remove(file); // rebuilt on every opening
             a.table().attach(dbf::Index::ndx(file, i.expression));
+        }
+        // The tags the reload gave the file (J, K) are kept current with it, as its own index.
+        // An unreadable index file is left to the check and the repair.
+        if (std::filesystem::exists(a.table().productionIndexPath())) {
+            std::vector<dbf::IndexTag> tags;
+            try {
+                tags = dbf::readMdx(a.table().productionIndexPath());
+            } catch (const dbf::Error&) {
+            }
+            for (const auto& tag : tags)
+                a.table().attach(dbf::Index::tag(tag.name, tag.image.expression));
         }
         a.setOrder("");
         a.goTop();

@@ -18,6 +18,17 @@ struct DayFiles {
     static DayFiles forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day);
 };
 
+// The five index files of the day's schedule in idx\, rebuilt on every opening.
+struct ScheduleIndex {
+    const char* file; // without extension
+    const char* expression;
+};
+const std::vector<ScheduleIndex>& scheduleIndexes();
+
+// Makes a day's file from its template (emptied; the schedule with one order numbered 1 when
+// `firstOrder`). An existing file is never replaced.
+void createFromTemplate(const std::filesystem::path& templ, const std::filesystem::path& target, bool firstOrder);
+
 // One step of opening the day. Each step is run on its own, so that a failing step
 // can be reported and the next one still taken.
 struct OpeningStep {

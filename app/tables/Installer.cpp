@@ -1,6 +1,7 @@
 #include "Installer.h"
 
 #include "Catalog.h"
+#include "DefaultLayouts.h"
 #include "dbf/File.h"
 #include "dbf/Index.h"
 #include "dbf/Table.h"
@@ -121,6 +122,27 @@ const std::vector<Row> demoAdmixtures = {
     {{{"HCODE", "03"}, {"HONHWA", "고성능감수제"}}},
 };
 
+// The ticket families stay alike: the plant 1 and plant 2 layouts start as copies of SONG3x.
+const std::vector<std::pair<std::string_view, std::vector<std::string>>> layoutCopies = {
+    {"SONG30", {"SONG10", "SONG20", "SONG30"}},
+    {"SONG31", {"SONG11", "SONG21", "SONG31"}},
+};
+
+void writeLayouts(const fs::path& dir)
+{
+    for (const DefaultLayout& layout : defaultLayouts()) {
+        std::vector<std::string> names = {std::string(layout.name)};
+        for (const auto& [source, copies] : layoutCopies) {
+            if (source == layout.name)
+                names = copies;
+        }
+        for (const std::string& name : names) {
+            const fs::path file = dir / catalog::PRINT / (name + catalog::layoutExtension);
+            dbf::File::open(file, true).writeAt(0, layout.text.data(), layout.text.size());
+        }
+    }
+}
+
 bool installed(const fs::path& dir)
 {
     return fs::exists(dir / "config.chu") || fs::exists(dir / catalog::MADBF);
@@ -157,6 +179,8 @@ void layOut(const fs::path& dir, bool demo)
     make(dir, catalog::SIMENT, demo ? demoCements : std::vector<Row>{});
     make(dir, catalog::BAEHAP, demo ? demoDesigns : std::vector<Row>{});
     make(dir, catalog::HONHWA, demo ? demoAdmixtures : std::vector<Row>{});
+
+    writeLayouts(dir);
 
     dbf::File::open(dir / "config.chu", true).writeAt(0, config, sizeof config - 1);
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sharemount {
@@ -142,7 +144,11 @@ TEST_P(RefusalTest, DialogAttemptRefused) {
               (SecondCall{record("Z:"), "typed-secret", "운영자", connectUpdateProfile}));
 }
 
-TEST_P(RefusalTest, NoMessageShowsThePassword) {
+// The caller's password goes to the second attempt as its password and nowhere else: not
+// into a message, the first attempt, the record, the user name or the dialog's boxes. Every
+// code makes the first attempt, and a second attempt follows a refusal with 86, so each code
+// has calls that could carry it even when nothing is shown.
+TEST_P(RefusalTest, ThePasswordGoesOnlyToTheSecondAttempt) {
     const RefusalCase& c = GetParam();
     provider.firstAnswers = {FakeProvider::code(c.code)};
     provider.secondAnswers = {FakeProvider::code(c.code)};
@@ -152,6 +158,11 @@ TEST_P(RefusalTest, NoMessageShowsThePassword) {
     connector.connection(share, "Z", user, password);
 
     for (const UiEvent& event : ui.events) EXPECT_EQ(event.text.find(password), std::string::npos);
+    EXPECT_EQ(provider.firstCalls, (std::vector<FirstCall>(2, {share, "", "Z"})));
+    const SecondCall second{record("Z:"), password, user, connectUpdateProfile};
+    EXPECT_EQ(provider.secondCalls, std::vector<SecondCall>(c.secondAttempt ? 2 : 1, second));
+    EXPECT_EQ(connector.dialog().text(LoginBox::userName), "");
+    EXPECT_EQ(connector.dialog().text(LoginBox::password), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCode, RefusalTest, ::testing::ValuesIn(refusalCases),
@@ -375,6 +386,51 @@ TEST(WipeTest, OverwritesTheBytesItHeld) {
     EXPECT_TRUE(secret.empty());
     EXPECT_EQ(std::string(bytes, size), std::string(size, '\0'));
 }
+
+// The two places that keep a password, each given a text and then the next one.
+struct PasswordHolder {
+    const char* name;
+    const std::string& (*put)(ComponentState& state, LoginDialog& dialog, std::string password);
+};
+
+const PasswordHolder passwordHolders[] = {
+    {"componentState",
+     [](ComponentState& state, LoginDialog&, std::string text) -> const std::string& {
+         state.replace(share, "Z", user, std::move(text));
+         return state.password();
+     }},
+    {"dialogPasswordBox",
+     [](ComponentState&, LoginDialog& dialog, std::string text) -> const std::string& {
+         dialog.setText(LoginBox::password, std::move(text));
+         return dialog.text(LoginBox::password);
+     }},
+};
+
+void PrintTo(const PasswordHolder& holder, std::ostream* out) { *out << holder.name; }
+
+class PasswordHolderTest : public ::testing::TestWithParam<PasswordHolder> {};
+
+TEST_P(PasswordHolderTest, AShorterPasswordLeavesNoByteOfTheLongerOneBefore) {
+    // Both are too long for the string's inner buffer, so the shorter one is copied into the
+    // heap buffer of the longer one; no position holds the same character in both.
+    const std::string longer = "LONGER-PASSWORD-0123456789-ABCDEFGHIJ";
+    const std::string shorter = "shorterpasswordxyz";
+    ComponentState state;
+    LoginDialog dialog;
+    const std::string& held = GetParam().put(state, dialog, longer);
+    const char* buffer = held.data();
+
+    GetParam().put(state, dialog, shorter);
+
+    EXPECT_EQ(held, shorter);
+    ASSERT_EQ(held.data(), buffer) << "the buffer was not reused, so its old bytes cannot be looked at";
+    const std::string_view old(buffer, longer.size());
+    for (std::size_t i = 0; i < longer.size(); ++i)
+        EXPECT_NE(old[i], longer[i]) << "byte " << i << " of the earlier password is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, PasswordHolderTest, ::testing::ValuesIn(passwordHolders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sharemount

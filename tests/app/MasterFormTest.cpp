@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <stdexcept>
+
 using namespace mixyard;
 using namespace mastertest;
 namespace area = tables::area;
@@ -45,13 +47,14 @@ protected:
     {
         return activate(forms.openForMaintenance(kind, &caller, cellText));
     }
+    // A form that did not open ends the test as a failure instead of a null form for its steps.
     MasterForm* activate(MasterForm* form)
     {
-        if (form) {
-            QApplication::setActiveWindow(form);
-            form->grid()->setFocus();
-            QCoreApplication::processEvents();
-        }
+        if (!form)
+            throw std::runtime_error("the master form did not open");
+        QApplication::setActiveWindow(form);
+        form->grid()->setFocus();
+        QCoreApplication::processEvents();
         return form;
     }
 

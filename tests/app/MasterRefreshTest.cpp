@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <stdexcept>
+
 using namespace mixyard;
 using namespace mastertest;
 namespace area = tables::area;
@@ -26,13 +28,14 @@ protected:
     MasterRefresh() { state.recpos = 1; }
     ~MasterRefresh() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // A form that did not open ends the test as a failure instead of a null form for its steps.
     MasterForm* activate(MasterForm* form)
     {
-        if (form) {
-            QApplication::setActiveWindow(form);
-            form->grid()->setFocus();
-            QCoreApplication::processEvents();
-        }
+        if (!form)
+            throw std::runtime_error("the master form did not open");
+        QApplication::setActiveWindow(form);
+        form->grid()->setFocus();
+        QCoreApplication::processEvents();
         return form;
     }
     MasterForm* maintain(MasterKind kind) { return activate(forms.openForMaintenance(kind, &caller)); }

@@ -9,10 +9,12 @@
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
+#include "reports/ReportScreen.h"
 #include "shipping/Plant.h"
 #include "shipping/ShippingWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -146,11 +149,11 @@ TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
     };
     const Control buttons[] = {
         {"Command1", "", true, "출하관리 프로그램을 끝냄니다."},
-        {"Command2", "1 호기 입력", false, ""},
+        {"Command2", "1 호기 입력", true, ""},
         {"Command7", "송장관리", false, ""},
         {"Command8", "임의발행", false, ""},
         {"Command9", "확대", true, "자료를 많이 보이게함"},
-        {"Command10", "일보인쇄", false, ""},
+        {"Command10", "일보인쇄", true, ""},
         {"moveDown", "아래로", true, ""},
         {"moveUp", " 위 로", true, ""},
         {"pushCompleted", " 완결▼ ", true, ""},
@@ -261,7 +264,9 @@ TEST_F(ShippingScreen, TheGridsShowTheirTables)
 
     for (const char* name : {"Grid1", "Grid5"}) {
         QAbstractItemModel* queue = find<QTableView>(name)->model();
-        ASSERT_EQ(queue->rowCount(), 3) << name;
+        // Row 4 waits hidden for the mortar row of row 3.
+        ASSERT_EQ(queue->rowCount(), 4) << name;
+        EXPECT_TRUE(find<QTableView>(name)->isRowHidden(3)) << name;
         const int first = QLatin1String(name) == QLatin1String("Grid1") ? 1 : 4;
         for (int row = 0; row < 3; ++row)
             EXPECT_EQ(queue->index(row, 0).data().toString(), QString::number(first + row)) << name;
@@ -280,13 +285,12 @@ TEST_F(ShippingScreen, TheGridsShowTheirTables)
     EXPECT_EQ(rows, QStringList({"1021:2", "1022:2", "1035:1", "2040:2", "3107:2"}));
     EXPECT_EQ(trucks->headerData(2, Qt::Horizontal).toString(), "회전수");
 
-    // The schedule grid is edited (ScheduleScreenTest); the others are read-only.
-    for (const char* name : {"Grid1", "Grid2", "Grid5"}) {
-        auto* view = find<QTableView>(name);
-        EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers) << name;
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            EXPECT_FALSE(view->model()->flags(view->model()->index(0, c)) & Qt::ItemIsEditable) << name << c;
-    }
+    // The schedule grid and the queues are edited (ScheduleScreenTest, QueueScreenTest); the
+    // truck list is read-only.
+    auto* truckList = find<QTableView>("Grid2");
+    EXPECT_EQ(truckList->editTriggers(), QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < trucks->columnCount(); ++c)
+        EXPECT_FALSE(trucks->flags(trucks->index(0, c)) & Qt::ItemIsEditable) << c;
 }
 
 TEST_F(ShippingScreen, TheCurrentOrderIsRecposAndDrawnAsCurrent)
@@ -625,6 +629,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"QuitButtonNo", true, Button::No, Icon::Question, false, false, false},
                       ExitCase{"QuitButtonYes", true, Button::Yes, Icon::Question, true, true, false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// "일보인쇄" opens the daily report screen over the shipping screen, which waits disabled until
+// the report screen's exit.
+TEST_F(ShippingScreen, DailyReportButtonOpensTheReportScreen)
+{
+    ASSERT_TRUE(open());
+    QTest::mouseClick(find<QPushButton>("Command10"), Qt::LeftButton);
+    QPointer<reports::ReportScreen> report;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("rview") && w->isVisible())
+            report = qobject_cast<reports::ReportScreen*>(w);
+    }
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(window.isEnabled());
+    EXPECT_TRUE(terminated.empty());
+    messages.setNextAnswer(Button::Yes);
+    report->askExit();
+    EXPECT_TRUE(window.isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(report); // closed is gone: nothing of it outlives the screen that opened it
+}
+
+// Ctrl+F9 is the reload: its question's No changes nothing; Yes replaces the customers by their
+// transfer copy and ends the program without the exit question.
+TEST_F(ShippingScreen, CtrlF9ReloadsFromTheTransferFolderAndEnds)
+{
+    ASSERT_TRUE(open());
+    EXPECT_NE(find<QLineEdit>("text8")->toolTip().indexOf(QStringLiteral("Ctrl+F9")), -1);
+    day.workspace.closeAll();
+    const auto customers = tables::catalog::GER.path(day.dir.path());
+    const auto copy = customers.parent_path() / tables::catalog::IMSI / customers.filename();
+    std::filesystem::create_directories(copy.parent_path());
+    dbf::Table::copyFile(customers, copy);
+    std::uint32_t copied = 0;
+    {
+        dbf::Table t = dbf::Table::open(copy);
+        dbf::Record r = t.blank();
+        r.setText("GERAE", "옮겨온거래처");
+        copied = t.append(r);
+    }
+
+    // The key is the window's shortcut: it reaches the screen while the screen is the active window.
+    QApplication::setActiveWindow(&window);
+    messages.setNextAnswer(Button::No);
+    QTest::keyClick(find("Grid3"), Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().title, "자료 읽기");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(workspace.isOpen(tables::area::IM_GER));
+    EXPECT_LT(dbf::Table::open(customers).refreshCount(), copied);
+
+    messages.setNextAnswer(Button::Yes);
+    QTest::keyClick(find("Grid3"), Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(messages.shown().size(), 2u); // no exit question
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(workspace.isOpen(tables::area::IM_GER));
+    dbf::Table reloaded = dbf::Table::open(customers);
+    ASSERT_EQ(reloaded.refreshCount(), copied);
+    EXPECT_EQ(reloaded.read(copied).text("GERAE"), "옮겨온거래처");
+    EXPECT_TRUE(terminated.empty());
+}
 
 TEST_F(ShippingScreen, ClosingTheWindowAsksTheQuitButtonsQuestion)
 {

@@ -4,6 +4,7 @@
 
 #include <QInputDevice>
 #include <QPointingDevice>
+#include <QIcon>
 
 #include <cstdlib>
 
@@ -32,6 +33,8 @@ inline mixyard::GuardedApplication& testApplication()
         // the list outlives the application object, whose destruction still needs it.
         QPointingDevice::primaryPointingDevice();
         QInputDevice::primaryKeyboard();
+        // The same holds for the icon theme that the print preview's tool bar loads.
+        QIcon::fromTheme(QStringLiteral("zoom-in"));
         std::atexit(testing_detail::destroyApplication);
     }
     return *testing_detail::application;

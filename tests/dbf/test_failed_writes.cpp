@@ -283,6 +283,17 @@ const std::vector<Operation>& operations()
              expectPointerAtEnd(d / "C.DBT");
          },
          {}},
+        {"repair of a torn tail",
+         [](const fs::path& d) {
+             const std::string bytes = readAll(ticketTable(d));
+             writeAll(d / "T.DBF", bytes.substr(0, bytes.size() - 1) + " 4  ab");
+         },
+         [](const fs::path& d) { Table::open(d / "T.DBF", {.access = Access::Exclusive, .repair = true}); },
+         [](const fs::path& d) {
+             EXPECT_EQ(Table::open(d / "T.DBF").knownCount(), 3u);
+             EXPECT_EQ(readAll(d / "T.DBF.tail"), " 4  ab");
+         },
+         {}},
         {"first index file", [](const fs::path& d) { ticketTable(d); },
          [](const fs::path& d) {
              Table t = Table::open(d / "T.DBF");
@@ -453,8 +464,12 @@ TEST_P(TornTail, IsDamagedOnASharedOpenAndCopiedAsideByTheRepair)
     const std::string records = bytes;
     const std::size_t length = Table::open(p).read(1).bytes().size();
     std::string tail = c.tail;
+    // "<record>": a whole record never counted, with the end mark after the last of them.
+    const std::string record = " " + std::string(length - 1, 'X');
     if (tail == "<record>")
-        tail = " " + std::string(length - 1, 'X') + "\x1A";
+        tail = record + "\x1A";
+    else if (tail == "<record><record>")
+        tail = record + record + "\x1A";
     bytes += tail;
     writeAll(p, bytes);
 
@@ -495,7 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"bytes_of_a_refused_record", " 4  \xEB\x8C\x80", false, true},
                       TailCase{"refused_record_after_the_mark", "\x1A 4  ab", false, true},
                       TailCase{"two_marks", "\x1A\x1A", false, true},
-                      TailCase{"a_whole_record_never_counted", "<record>", true, true}),
+                      TailCase{"a_whole_record_never_counted", "<record>", true, true},
+                      TailCase{"two_whole_records_never_counted", "<record><record>", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second workstation opening the table while an append is under way sees the record's bytes

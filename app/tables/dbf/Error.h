@@ -45,4 +45,10 @@ private:
     Cause cause_;
 };
 
+// A table that another holder has open in a mode that excludes the one asked for.
+class InUseError : public Error {
+public:
+    using Error::Error;
+};
+
 } // namespace dbf

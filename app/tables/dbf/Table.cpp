@@ -4,6 +4,7 @@
 #include "Header.h"
 #include "Index.h"
 #include "IndexFile.h"
+#include "Shape.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -253,31 +254,6 @@ std::string encodeName(const std::string& utf8, const TextCodec& codec)
     return bytes;
 }
 
-// What lies in a table file behind its header, against the header's record count.
-struct Shape {
-    std::uint64_t size = 0;
-    std::uint64_t count = 0;
-    std::uint64_t whole = 0;  // whole records in the file
-    std::uint64_t end = 0;    // where the counted records end
-    bool markOnly = false;    // exactly the end-of-file mark follows them
-    // Whole records and the mark follow them: an append stopped (killed) between its record and
-    // its count. They were never counted, so they are no part of the table; the next append
-    // writes over them.
-    bool uncountedAppend = false;
-
-    bool countPastEnd() const { return count > whole; }
-    bool markMissing() const { return size == end; }
-    bool tornTail() const { return !countPastEnd() && size > end && !markOnly && !uncountedAppend; }
-    std::string damage() const
-    {
-        if (countPastEnd())
-            return "손상됨: 헤더의 레코드 수는 " + std::to_string(count) + "개인데 파일에는 온전한 레코드가 " +
-                   std::to_string(whole) + "개뿐입니다";
-        return "손상됨: 마지막 레코드 뒤에 끝 표시 말고도 " + std::to_string(size - end) +
-               "바이트가 더 있습니다 (끊긴 쓰기)";
-    }
-};
-
 } // namespace
 
 struct Table::State {
@@ -325,8 +301,9 @@ struct Table::State {
 
     // Header lock held, before an append: keeps the header's date, count and stamp, so that a
     // failed append can be taken back. Behind the counted records there is nothing but the end
-    // mark (a torn tail does not open, see open()), so the file is taken back to end there with
-    // the mark, which needs no read on this path that every ticket takes.
+    // mark, or an uncounted record that the append writes over anyway (a torn tail does not
+    // open, see open()), so the file is taken back to end there with the mark, which needs no
+    // read on this path that every ticket takes.
     Undo beginAppend()
     {
         Undo undo(file);
@@ -355,54 +332,57 @@ struct Table::State {
         count = n;
     }
 
-    // Where the records end and what lies behind them.
-    Shape shape() const
-    {
-        Shape r;
-        r.size = file.size();
-        r.count = count;
-        r.whole = (r.size - header.headerLength) / header.recordLength;
-        r.end = header.headerLength + static_cast<std::uint64_t>(count) * header.recordLength;
-        if (r.size > r.end) {
-            char mark = 0;
-            file.readAt(r.size - 1, &mark, 1);
-            const std::uint64_t behind = r.size - r.end - 1;
-            char flag = 0;
-            if (behind > 0)
-                file.readAt(r.end, &flag, 1);
-            r.markOnly = mark == endOfFile && behind == 0;
-            r.uncountedAppend = mark == endOfFile && behind > 0 && behind % header.recordLength == 0 &&
-                                (flag == ' ' || flag == '*');
-        }
-        return r;
-    }
-
-    // Exclusive access: keeps the whole records, copies whatever lies behind them (a record cut
-    // short, bytes of a write that failed) to a side file first, and ends the file with the mark.
+    // Exclusive access: keeps the counted records that are all there, copies whatever lies behind
+    // them but the end mark alone (a record cut short, an append stopped before its count) to a
+    // side file first, and ends the file with the mark. A repair that fails is taken back.
     void repair(const Shape& found)
     {
-        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(found.count, found.whole));
-        const std::uint64_t at = header.headerLength + static_cast<std::uint64_t>(n) * header.recordLength;
-        if (found.size > at + 1 || (found.size == at + 1 && !(found.markOnly && n == found.count)))
-            keepTail(at, found.size - at);
-        const char eof = endOfFile;
-        newStamp();
-        file.writeAt(at, &eof, 1);
-        file.truncate(at + 1);
-        writeCount(n);
+        Mending m{found.header.recordCount, found.wholeRecords, found.recordsEnd(), {}, {}};
+        if (!found.endMarkOnly()) {
+            m.cut = found.tail;
+            if (!m.cut.empty())
+                m.keptIn = tailPath();
+        }
+        if (options.beforeMending)
+            options.beforeMending(m);
+        if (!m.cut.empty())
+            keepTail(m.keptIn, m.cut);
+        Undo undo(file);
+        undo.keep(1, readStampAndCount());
+        undo.keepEnd(m.cutAt, found.tail);
+        try {
+            const char eof = endOfFile;
+            newStamp();
+            file.writeAt(m.cutAt, &eof, 1);
+            file.truncate(m.cutAt + 1);
+            writeCount(m.countAfter);
+            file.flush();
+        } catch (const WriteError& e) {
+            const bool restored = undo.restore();
+            if (restored && !m.keptIn.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove(m.keptIn, ignored); // the table holds those bytes again
+            }
+            throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+        }
     }
 
-    // Copies [at, at + length) to "<table>.tail" (or .tail2, .tail3, ... when that exists).
-    void keepTail(std::uint64_t at, std::uint64_t length)
+    // "<table>.tail", or .tail2, .tail3, ... when that exists: an earlier repair's copy is kept.
+    std::filesystem::path tailPath() const
     {
-        std::string bytes(static_cast<std::size_t>(length), '\0');
-        bytes.resize(file.readAt(at, bytes.data(), bytes.size()));
         std::filesystem::path target = path;
         target += ".tail";
         for (int i = 2; std::filesystem::exists(target); ++i) {
             target = path;
             target += ".tail" + std::to_string(i);
         }
+        return target;
+    }
+
+    // Writes `bytes` to `target` under a name of its own first, so that a full disk leaves no
+    // half copy.
+    static void keepTail(const std::filesystem::path& target, const std::string& bytes)
+    {
         SideFile side(sidePath(target));
         {
             File copy = File::open(side.path(), true);
@@ -474,7 +454,7 @@ void Table::copyFile(const std::filesystem::path& from, const std::filesystem::p
     File target = File::openOrCreate(to);
     if (!target.tryLock(openModeByte, 1, File::LockKind::Write)) {
         made.placed(); // whoever holds it made it
-        throw Error(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
+        throw InUseError(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
     }
     const auto memoFrom = sibling(from, ".DBT");
     const auto memoTo = sibling(to, ".DBT");
@@ -523,19 +503,10 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
 
     const bool exclusive = options.access == Access::Exclusive;
     if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
-        throw Error(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
-                                       : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
+        throw InUseError(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
+                                            : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
 
-    std::string head(4096, '\0');
-    head.resize(s->file.readAt(0, head.data(), head.size()));
-    if (head.size() >= 10) {
-        const std::size_t want = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
-        if (want > head.size()) {
-            head.resize(want);
-            head.resize(s->file.readAt(0, head.data(), want));
-        }
-    }
-    s->header = parseHeader(head, s->name);
+    s->header = readHeader(s->file, s->name);
     const TextCodec& codec = TextCodec::forLanguageDriver(s->header.languageDriver);
     std::vector<FieldDef> fields = s->header.fields;
     for (auto& f : fields)
@@ -544,21 +515,22 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     s->count = s->header.recordCount;
 
     // The records the header promises must be there, and after them nothing but the end-of-file
-    // mark. Other programs write tables without the mark; those open as they are, and the next
-    // append writes it. Anything else after the last counted record is a write that was cut
-    // short (a torn tail). An append under way on another workstation looks the same for a
-    // moment, so a shared open looks again under the header lock before it calls it damaged.
-    Shape shape = s->shape();
+    // mark or what an append stopped before its count leaves (see Shape.h). Other programs
+    // write tables without the mark; those open as they are, and the next append writes it. A
+    // torn tail is a write that was cut short. An append under way on another workstation looks
+    // the same for a moment, so a shared open looks again under the header lock before it calls
+    // the file damaged.
+    Shape shape = measure(s->file, s->header);
     if (!exclusive && shape.tornTail()) {
         LockGuard lock = s->lockHeader();
-        s->readCount();
-        shape = s->shape();
+        s->header.recordCount = s->readCount();
+        shape = measure(s->file, s->header);
     }
-    const bool repair = exclusive && options.repair;
-    if (shape.countPastEnd() || shape.tornTail() || ((shape.markMissing() || shape.uncountedAppend) && repair)) {
-        if (!repair)
-            throw Error(s->name, shape.damage());
-        s->repair(shape);
+    if (exclusive && options.repair) {
+        if (!shape.sound())
+            s->repair(shape);
+    } else if (shape.damaged()) {
+        throw Error(s->name, shape.damage());
     }
 
     if (s->header.hasMemo()) {
@@ -667,12 +639,19 @@ void Table::write(const Record& record)
 
 std::uint32_t Table::append(const Record& record)
 {
-    if (record.bytes().size() != s_->header.recordLength)
-        throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
+    return appendWith([&record](Table&) { return record; });
+}
+
+std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
+{
     LockGuard lock = s_->lockHeader();
+    // Reads the count that `make` sees and keeps what a failed append takes back.
+    Undo undo = s_->beginAppend();
     if (!s_->indexes.empty())
         syncLocked();
-    Undo undo = s_->beginAppend();
+    const Record record = make(*this);
+    if (record.bytes().size() != s_->header.recordLength)
+        throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
     try {
         s_->newStamp();
         const std::uint32_t recno = appendLocked(record.bytes());

@@ -26,13 +26,25 @@ struct LockPolicy {
     std::chrono::microseconds pause{1000};
 };
 
+// What an exclusive open with `repair` is about to change in a table file.
+struct Mending {
+    std::uint32_t countBefore = 0; // the header's record count
+    std::uint32_t countAfter = 0;  // the counted records that are all there (see Shape.h)
+    std::uint64_t cutAt = 0;       // the file ends here after the end-of-file mark that follows
+    std::string cut;               // the bytes cut off at cutAt; empty for none
+    std::filesystem::path keptIn;  // the side file that receives `cut` before the cut; empty for none
+};
+
 struct OpenOptions {
     Access access = Access::Shared;
     // With exclusive access: set a record count that runs past the end of the file back to the
-    // whole records present, and restore a missing end-of-file mark.
-    // A torn tail (bytes after the last counted record other than the mark alone) is copied to
-    // "<table>.tail" before it is cut.
+    // whole records present, restore a missing end-of-file mark, and cut whatever else follows
+    // the counted records (a torn record, an append stopped before its count: see Shape.h)
+    // after copying it to "<table>.tail" (.tail2, ... when that exists).
     bool repair = false;
+    // Called before a repair changes anything (the side file included); an exception from it
+    // fails the open with the files unchanged.
+    std::function<void(const Mending&)> beforeMending{};
     LockPolicy locks{};
 };
 
@@ -82,6 +94,10 @@ public:
     Record blank() const;
     // Appends a copy of `record` (its record number is ignored) and returns the new number.
     std::uint32_t append(const Record& record);
+    // Appends the record that `make` returns, holding the header lock from before `make` is
+    // called until the record and the new count are written: `make` may read the table (the
+    // last record's number, say) and no other workstation appends in between.
+    std::uint32_t appendWith(const std::function<Record(Table&)>& make);
     std::uint32_t appendBlank();
     void setDeleted(std::uint32_t recno, bool deleted);
 

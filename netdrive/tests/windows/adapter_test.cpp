@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,6 +271,40 @@ INSTANTIATE_TEST_SUITE_P(Ways, DismissTest,
                          ::testing::Values(DismissCase{"cancelButton", BM_CLICK, true},
                                            DismissCase{"closeBox", WM_CLOSE, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- nothing shown holds the caller's password ----------------------------------------------
+
+// The codes whose refusal shows a message or the dialog.
+std::vector<std::uint32_t> codesThatShowSomething() {
+    std::vector<std::uint32_t> codes;
+    for (const Refusal& refusal : refusals())
+        if (refusal.first.message || refusal.later.message || refusal.later.dialog) codes.push_back(refusal.code);
+    return codes;
+}
+
+class ShownTextTest : public DialogTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(ShownTextTest, NeitherTheRecordNorTheDialogBoxesHoldTheCallersPassword) {
+    const Refusal* refusal = findRefusal(GetParam());
+    ASSERT_NE(refusal, nullptr);
+    provider.firstAnswers = {FakeProvider::code(refusal->code)};
+    provider.secondAnswers = {FakeProvider::code(refusal->code)};
+    connector.connection(share, "Z", "caller", callerPassword);
+    provider.firstAnswers = {FakeProvider::code(86)};
+    provider.secondAnswers = {FakeProvider::code(refusal->code)};
+    connector.connection(share, "Z", "caller", callerPassword);
+
+    ASSERT_FALSE(recorder.lines.empty());
+    EXPECT_FALSE(recorder.mentions(callerPassword));
+    ASSERT_EQ(ui.dialogWindow() != nullptr, refusal->later.dialog.has_value());
+    if (refusal->later.dialog) {
+        EXPECT_EQ(boxText(IDC_USER_NAME), L"") << "the boxes start empty";
+        EXPECT_EQ(boxText(IDC_PASSWORD), L"") << "the boxes start empty";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodeThatShows, ShownTextTest, ::testing::ValuesIn(codesThatShowSomething()),
+                         [](const auto& info) { return "code" + std::to_string(info.param); });
 
 // ---- without a recorder the dialog is modal -------------------------------------------------
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+namespace tables {
+class Workspace;
+}
+
+namespace mixyard {
+
+class Clock;
+class ErrorHandler;
+class MessageService;
+struct ProgramState;
+
+// The reload from the transfer folders as the shipping screen offers it: the question "자료 읽기",
+// the check of every copy (a faulty one is named and nothing is changed), every table closed,
+// the steps through the error handler, every table closed again.
+class ReloadCommand {
+public:
+    // Returns true when the program must end now, without the exit question: the reload ran.
+    // False: the operator answered No, or a copy was refused; nothing changed and the tables
+    // stay open. `releaseScreen` lets the screen let go of its tables before they are closed.
+    static bool run(tables::Workspace& workspace, ProgramState& state, MessageService& messages,
+                    ErrorHandler& errors, const Clock& clock, const std::function<void()>& releaseScreen = {});
+};
+
+} // namespace mixyard

@@ -1,0 +1,90 @@
+#include "LayoutPrinter.h"
+
+#include "ErrorHandler.h"
+#include "LayoutRenderer.h"
+#include "PrintTexts.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace mixyard::print {
+
+namespace t = texts::print;
+
+void writePdf(const Layout& layout, const QString& layoutName, const PrintData& data, const std::filesystem::path& file)
+{
+    const LayoutRenderer renderer(layout, layoutName, data);
+    const QString path = QString::fromStdString(file.string());
+    {
+        QPdfWriter writer(path);
+        writer.setCreator(QStringLiteral("mixyard"));
+        writer.setTitle(layoutName);
+        writer.setPageLayout(LayoutRenderer::pageLayout(layout.page));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄");
+        renderer.render(writer, painter);
+        painter.end();
+    }
+    if (QFileInfo(path).size() <= 0)
+        throw ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄");
+}
+
+QtLayoutPrinter::QtLayoutPrinter(LayoutStore store, QWidget* previewParent)
+    : store_(std::move(store)), previewParent_(previewParent)
+{
+}
+
+void QtLayoutPrinter::print(const QString& layoutName, const PrintData& data, const Output& output)
+{
+    const Layout layout = store_.load(layoutName);
+    if (output.kind == Output::Kind::Pdf) {
+        writePdf(layout, layoutName, data, output.pdf);
+        return;
+    }
+    const LayoutRenderer renderer(layout, layoutName, data);
+    if (output.kind == Output::Kind::Printer)
+        toPrinter(layoutName, layout, renderer);
+    else
+        toPreview(layout, renderer);
+}
+
+void QtLayoutPrinter::toPrinter(const QString& name, const Layout& layout, const LayoutRenderer& renderer)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw ProgramError(QString::fromUtf8(t::noDefaultPrinter).arg(name).toStdString(), "인쇄");
+    const auto refused = [&] {
+        return ProgramError(QString::fromUtf8(t::printerFailed).arg(info.printerName(), name).toStdString(), "인쇄");
+    };
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(name);
+    // Positions are measured from the paper's edge (pre-printed forms), not from the printable area.
+    printer.setFullPage(true);
+    printer.setPageLayout(LayoutRenderer::pageLayout(layout.page));
+    QPainter painter;
+    if (!printer.isValid() || !painter.begin(&printer))
+        throw refused();
+    renderer.render(printer, painter);
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw refused();
+}
+
+void QtLayoutPrinter::toPreview(const Layout& layout, const LayoutRenderer& renderer)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(LayoutRenderer::pageLayout(layout.page));
+    QPrintPreviewDialog dialog(&printer, previewParent_);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&renderer](QPrinter* target) {
+        QPainter painter(target);
+        renderer.render(*target, painter);
+    });
+    dialog.exec();
+}
+
+} // namespace mixyard::print

@@ -1,0 +1,54 @@
+#include "Shape.h"
+
+#include "Error.h"
+#include "File.h"
+
+#include <algorithm>
+
+namespace dbf {
+
+Shape measure(const File& file, const Header& header)
+{
+    Shape s;
+    s.header = header;
+    s.size = file.size();
+    const std::uint64_t room = s.size > header.headerLength ? s.size - header.headerLength : 0;
+    const std::uint64_t available = room / header.recordLength;
+    s.wholeRecords = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.recordCount, available));
+    s.tail.resize(static_cast<std::size_t>(s.size - std::min(s.size, s.recordsEnd())));
+    s.tail.resize(file.readAt(s.recordsEnd(), s.tail.data(), s.tail.size()));
+    return s;
+}
+
+std::string Shape::damage() const
+{
+    if (countPastEnd())
+        return "손상됨: 헤더의 레코드 수는 " + std::to_string(header.recordCount) + "개인데 파일에는 온전한 레코드가 " +
+               std::to_string(wholeRecords) + "개뿐입니다";
+    return "손상됨: 마지막 레코드 뒤에 끝 표시 말고도 " + std::to_string(tail.size()) +
+           "바이트가 더 있습니다 (끊긴 쓰기)";
+}
+
+Header readHeader(const File& file, const std::string& name)
+{
+    std::string head(4096, '\0');
+    head.resize(file.readAt(0, head.data(), head.size()));
+    if (head.size() >= 10) {
+        const std::size_t want = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+        if (want > head.size()) {
+            head.resize(want);
+            head.resize(file.readAt(0, head.data(), want));
+        }
+    }
+    return parseHeader(head, name);
+}
+
+Shape measure(const std::filesystem::path& table)
+{
+    if (!std::filesystem::exists(table))
+        throw Error(table.string(), "테이블 파일이 없습니다");
+    const File file = File::open(table);
+    return measure(file, readHeader(file, table.string()));
+}
+
+} // namespace dbf

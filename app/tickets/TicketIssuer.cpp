@@ -1,0 +1,196 @@
+#include "TicketIssuer.h"
+
+#include "Clock.h"
+#include "ErrorHandler.h"
+#include "TicketNumbers.h"
+#include "TicketScreen.h"
+#include "TicketTexts.h"
+#include "print/LayoutPrinter.h"
+#include "print/PrintData.h"
+#include "print/TicketLayouts.h"
+#include "shipping/Plant.h"
+#include "tables/Catalog.h"
+#include "tables/Workspace.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace mixyard {
+
+namespace t = texts::tickets;
+
+namespace {
+
+// Where the plants' tickets differ beyond the Plant description: the print buffer, and the
+// fly-ash share, which only plant 1's tickets carry. The plant's number is also its layout family.
+struct IssuePoints {
+    int buffer;
+    bool flyAsh;
+};
+
+IssuePoints issuePoints(const Plant& plant)
+{
+    return plant.number == 2 ? IssuePoints{tables::area::SONG2_PRT, false} : IssuePoints{tables::area::SONG_PRT, true};
+}
+
+QString digitText(const Plant& plant, const char* text) { return plant.digit() + QString::fromUtf8(text); }
+
+void copyText(dbf::Record& to, const dbf::Record& from, const char* field) { to.setText(field, from.text(field)); }
+void copyNumber(dbf::Record& to, const dbf::Record& from, const char* field) { to.setNumber(field, from.number(field)); }
+
+} // namespace
+
+TicketIssuer::TicketIssuer(tables::Workspace& workspace, ProgramState& state, const Clock& clock,
+                           print::LayoutPrinter& printer, ErrorHandler& errors, TicketScreen& screen)
+    : workspace_(workspace), state_(state), clock_(clock), printer_(printer), errors_(errors), screen_(screen)
+{
+}
+
+void TicketIssuer::song_prt(const Plant& plant)
+{
+    // Record pointers stay where they are: rows and orders are read by record number, so the
+    // screen's current records are the same afterwards.
+    const int r = state_.*plant.currentRow;
+    if (r < 1 || r > 6)
+        return;
+    bool& issued = (state_.*plant.issued)[static_cast<std::size_t>(r - 1)];
+    if (issued) {
+        screen_.showStatus(digitText(plant, t::alreadyIssued));
+        screen_.holdStatus(std::chrono::seconds(2));
+        return;
+    }
+    const dbf::Record row = workspace_.area(plant.queueArea).table().read(static_cast<std::uint32_t>(r));
+    if (row.number("LUBE") == 0 && row.number("MOLLUBE") == 0)
+        return;
+    const QString time = ticketTime(row);
+    state_.ccno = QString::fromStdString(row.text("CNO"));
+
+    const auto order = findOrder(static_cast<int>(std::lround(row.number("CODE"))));
+    if (!order) {
+        screen_.showStatus(digitText(plant, t::issueFailed));
+        return;
+    }
+    const dbf::Record ticket = writeTicket(plant, row, *order, time);
+    const auto buffer = writeBuffer(plant, ticket);
+    // Set before the print: a second start for this row during a preview is refused.
+    issued = true;
+    if (!print(plant, ticket, buffer))
+        return;
+
+    screen_.recomputeTotals();
+    screen_.rebuildTruckList(state_.ccno);
+    screen_.redraw();
+    screen_.focusInputButton(plant);
+}
+
+std::optional<std::uint32_t> TicketIssuer::findOrder(int code)
+{
+    tables::WorkArea& schedule = workspace_.area(tables::area::CHUL_YEJUNG);
+    for (const std::uint32_t recno : schedule.visibleRecords()) {
+        if (std::lround(schedule.table().read(recno).number("CODE")) == code)
+            return recno;
+    }
+    return std::nullopt;
+}
+
+QString TicketIssuer::ticketTime(const dbf::Record& row) const
+{
+    const QString typed = QString::fromStdString(row.text("TIME"));
+    if (typed.trimmed().isEmpty() || typed.contains(QLatin1Char('-')))
+        return clock_.now().toString(QStringLiteral("HHmm"));
+    return typed;
+}
+
+dbf::Record TicketIssuer::writeTicket(const Plant& plant, const dbf::Record& row, std::uint32_t orderRecno,
+                                      const QString& time)
+{
+    dbf::Table& schedule = workspace_.area(tables::area::CHUL_YEJUNG).table();
+    const double load = row.number("LUBE") + row.number("MOLLUBE");
+    const QDate today = clock_.today();
+    std::optional<dbf::Record> written;
+
+    const std::uint32_t recno =
+        appendNumberedTicket(workspace_.area(tables::area::CHUL_SONG).table(), [&](dbf::Record& ticket) {
+            // The order is read again under the hold: another workstation may have booked a load
+            // on it since it was found.
+            dbf::Record order = schedule.read(orderRecno);
+            const double shipped = order.number("CH") + load;
+            order.setNumber("NUGE", order.number("NUGE") + 1);
+            order.setNumber("CH", shipped);
+            order.setNumber("JAN", order.number("YE") - shipped);
+            order.setText("F_TIME", time.toStdString());
+            schedule.write(order);
+
+            copyNumber(ticket, row, "CODE");
+            for (const char* field : {"SCODE", "SAHO", "HCODE", "HYUN", "BCODE", "BHAP", "HONHWA", "GOL", "SIMEN"})
+                copyText(ticket, order, field);
+            ticket.setDate("DATE", {today.year(), today.month(), today.day()});
+            ticket.setText("TIME", time.toStdString());
+            ticket.setNumber("LUBE", load);
+            for (const char* field : {"CNO", "NAME", "MOLTAL", "M_BCODE", "M_BHAP", "BNO"})
+                copyText(ticket, row, field);
+            copyNumber(ticket, row, "MOLLUBE");
+            ticket.setNumber("NUGE1", order.number("NUGE"));
+            ticket.setNumber("NUGE2", order.number("CH"));
+            copyNumber(ticket, order, "PRT");
+            if (issuePoints(plant).flyAsh)
+                copyNumber(ticket, order, "FLY");
+            written = ticket;
+        });
+    written->setRecno(recno);
+    return *written;
+}
+
+std::optional<dbf::Record> TicketIssuer::writeBuffer(const Plant& plant, const dbf::Record& ticket)
+{
+    dbf::Table& buffer = workspace_.area(issuePoints(plant).buffer).table();
+    if (buffer.refreshCount() == 0)
+        return std::nullopt;
+    // Record 1 becomes the ticket itself, field by field by name.
+    dbf::Record one = buffer.read(1);
+    const dbf::Schema& to = one.schema();
+    const dbf::Schema& from = ticket.schema();
+    for (int i = 0; i < static_cast<int>(to.fieldCount()); ++i) {
+        const int f = from.find(to.field(i).name);
+        if (f < 0) {
+            one.setBlank(i);
+        } else if (to.field(i).type == dbf::FieldType::Numeric) {
+            if (ticket.view().isBlank(f))
+                one.setBlank(i);
+            else
+                one.setNumber(i, ticket.number(f));
+        } else if (to.field(i).type == dbf::FieldType::Date) {
+            one.setDate(i, ticket.date(f));
+        } else {
+            one.setText(i, ticket.text(f));
+        }
+    }
+    one.setDeleted(false);
+    buffer.write(one);
+    return one;
+}
+
+bool TicketIssuer::print(const Plant& plant, const dbf::Record& ticket, const std::optional<dbf::Record>& buffer)
+{
+    print::Output output;
+    if (state_.송장인쇄 == 1)
+        output = print::Output::printer();
+    else if (std::filesystem::exists(workspace_.workdir() / previewMarker))
+        output = print::Output::preview();
+    else
+        return true;
+
+    const QString layout =
+        print::ticketLayout(plant.number, QString::number(std::lround(ticket.number("PRT"))));
+    return errors_.runStep(QStringLiteral("print ") + layout, [&] {
+        tables::WorkArea& bufferArea = workspace_.area(issuePoints(plant).buffer);
+        print::PrintData data;
+        // The values just written, not the buffer read back: another workstation may issue
+        // its ticket into the same buffer meanwhile.
+        data.records.push_back(buffer ? print::recordValues(*buffer) : print::firstRecord(bufferArea));
+        data.settings = print::firstRecord(workspace_.area(tables::area::HOCHING));
+        printer_.print(layout, data, output);
+    });
+}
+
+} // namespace mixyard

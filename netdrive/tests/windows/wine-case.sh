@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a cross-built test program under wine: ctest's emulator for the Windows build
+# (netdrive/test-windows.sh configures it).
+#
+# Debian's wine has no preloader, so wine claims the addresses it needs (the shared user data
+# at 0x7ffe0000) only after the host has placed the program's heap, which address-space
+# randomisation puts anywhere in the gigabyte above the wine binary. Now and then the heap
+# lies there and wine ends at once with status 1 and no word. Without randomisation every
+# process is laid out the same way on every run.
+#
+# A case that reported its pass and whose process then failed in the host loader's pass at
+# exit ("Inconsistency detected by ld.so: dl-fini.c") is run once more, and says so.
+set -uo pipefail
+
+wine=/usr/lib/wine/wine64
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+run() { setarch "$(uname -m)" -R "$wine" "$@" >"$out" 2>"$err"; }
+
+run "$@"
+status=$?
+if [ "$status" -ne 0 ] && grep -q '^\[  PASSED  \] ' "$out" &&
+    grep -q '^Inconsistency detected by ld.so: dl-fini\.c' "$err"; then
+    cat "$out"
+    cat "$err" >&2
+    echo "sharemount-retry: $* passed, then its process failed in the host loader at exit; run once more"
+    run "$@"
+    status=$?
+fi
+cat "$out"
+cat "$err" >&2
+exit "$status"

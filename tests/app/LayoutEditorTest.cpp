@@ -1,0 +1,236 @@
+#include "print/LayoutEditor.h"
+#include "MessageService.h"
+#include "PrintTestSupport.h"
+#include "QtPrinting.h"
+#include "TestApplication.h"
+#include "print/ItemProperties.h"
+#include "print/LayoutFormat.h"
+#include "print/LayoutPageView.h"
+
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace mixyard::print;
+using mixyard::MessageService;
+using mixyard::ScriptedMessages;
+
+class LayoutEditorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApplication();
+        folder.fillBuffer(tables::catalog::SONG_PRT, {.customer = "한빛종합건설", .number = 77});
+        open();
+    }
+
+    void open()
+    {
+        editor = std::make_unique<LayoutEditor>(store(), QStringLiteral("SONG10"),
+                                                folder.ticketData(tables::catalog::SONG_PRT), messages);
+        editor->show();
+        editor->page()->setZoom(3);
+    }
+
+    LayoutStore store() const { return LayoutStore(folder.printDir()); }
+
+    // The place of the item with this id in the installed ticket.
+    ItemRef find(const char* id) const
+    {
+        for (BandKind kind : allBands) {
+            const auto& items = editor->layout().band(kind).items;
+            for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+                if (items[static_cast<std::size_t>(i)].id == QLatin1String(id))
+                    return {kind, i};
+            }
+        }
+        throw std::runtime_error(std::string("no item ") + id);
+    }
+    const Item& item(const ItemRef& ref) const { return editor->layout().band(ref.band).items.at(ref.index); }
+
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(type, at, editor->page()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor->page(), &e);
+    }
+    void click(QPointF at)
+    {
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+
+    PrintFolder folder;
+    ScriptedMessages messages;
+    std::unique_ptr<LayoutEditor> editor;
+};
+
+TEST_F(LayoutEditorTest, AClickSelectsTheItemUnderTheMouseAndShowsItsProperties)
+{
+    const ItemRef number = find("CONO");
+    click(editor->page()->itemRectOnScreen(number).center());
+
+    ASSERT_TRUE(editor->page()->selection().has_value());
+    EXPECT_EQ(*editor->page()->selection(), number);
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("propSource"))->text(), QStringLiteral("CONO"));
+    EXPECT_DOUBLE_EQ(editor->findChild<QDoubleSpinBox*>(QStringLiteral("propX"))->value(), item(number).x);
+
+    // Beside the page's items nothing is selected.
+    click(QPointF(2, 2));
+    EXPECT_FALSE(editor->page()->selection().has_value());
+}
+
+TEST_F(LayoutEditorTest, ArrowKeysMoveTheSelectionInHalfMillimetresInsideItsBand)
+{
+    const ItemRef number = find("CONO");
+    editor->page()->select(number);
+    const double x = item(number).x;
+    const double y = item(number).y;
+
+    QTest::keyClick(editor->page(), Qt::Key_Left);
+    QTest::keyClick(editor->page(), Qt::Key_Left);
+    QTest::keyClick(editor->page(), Qt::Key_Left);
+    QTest::keyClick(editor->page(), Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(item(number).x, x - 1.5);
+    EXPECT_DOUBLE_EQ(item(number).y, y + 0.5);
+    EXPECT_DOUBLE_EQ(editor->findChild<QDoubleSpinBox*>(QStringLiteral("propX"))->value(), x - 1.5);
+    EXPECT_TRUE(editor->modified());
+
+    const ItemRef title = find("title");
+    editor->page()->select(title);
+    ASSERT_DOUBLE_EQ(item(title).y, 0);
+    QTest::keyClick(editor->page(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(item(title).y, 0);
+    const double bandHeight = editor->layout().band(title.band).height;
+    for (int i = 0; i < 400; ++i)
+        QTest::keyClick(editor->page(), Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(item(title).y + item(title).height, bandHeight);
+}
+
+TEST_F(LayoutEditorTest, DraggingMovesTheItemInHalfMillimetreSteps)
+{
+    const ItemRef customer = find("SAHO");
+    const double x = item(customer).x;
+    const double y = item(customer).y;
+    const QPointF from = editor->page()->itemRectOnScreen(customer).center();
+    const double zoom = editor->page()->zoom();
+
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPointF(10.3 * zoom, -4.1 * zoom), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPointF(10.3 * zoom, -4.1 * zoom), Qt::NoButton);
+
+    EXPECT_DOUBLE_EQ(item(customer).x, x + 10.5);
+    EXPECT_DOUBLE_EQ(item(customer).y, y - 4);
+    // A move without the button held moves nothing.
+    mouse(QEvent::MouseMove, from, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(item(customer).x, x + 10.5);
+}
+
+TEST_F(LayoutEditorTest, PropertiesEditTheItemAndSaveWritesTheFile)
+{
+    const ItemRef customer = find("SAHO");
+    editor->page()->select(customer);
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("propSize"))->setValue(14.5);
+    auto* source = editor->findChild<QLineEdit*>(QStringLiteral("propSource"));
+    source->selectAll();
+    QTest::keyClicks(source, QStringLiteral("HYUN"));
+    QTest::keyClick(editor->page(), Qt::Key_Right);
+    EXPECT_EQ(item(customer).source, QStringLiteral("HYUN"));
+
+    editor->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    EXPECT_FALSE(editor->modified());
+
+    const Layout saved = store().load(QStringLiteral("SONG10"));
+    const Item& back = saved.band(customer.band).items.at(customer.index);
+    EXPECT_EQ(back.source, QStringLiteral("HYUN"));
+    EXPECT_DOUBLE_EQ(back.font.size, 14.5);
+    EXPECT_DOUBLE_EQ(back.x, item(customer).x);
+    // The other ticket layouts are left as they were.
+    EXPECT_EQ(store().load(QStringLiteral("SONG30")).band(customer.band).items.at(customer.index).source,
+              QStringLiteral("SAHO"));
+}
+
+TEST_F(LayoutEditorTest, ALayoutThatWouldNotReadBackIsNotSaved)
+{
+    const ItemRef customer = find("SAHO");
+    const double height = item(customer).height;
+    editor->page()->select(customer);
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("propHeight"))->setValue(500);
+    ASSERT_DOUBLE_EQ(item(customer).height, 500);
+    EXPECT_THROW(editor->save(), LayoutError);
+    EXPECT_DOUBLE_EQ(store().load(QStringLiteral("SONG10")).band(customer.band).items.at(customer.index).height,
+                     height);
+    EXPECT_TRUE(editor->modified());
+}
+
+TEST_F(LayoutEditorTest, ClosingWithChangesAsksAndSavesOnlyOnYes)
+{
+    const ItemRef number = find("CONO");
+    const double x = item(number).x;
+    for (auto [answer, savedX] :
+         {std::pair{MessageService::Button::No, x}, std::pair{MessageService::Button::Yes, x - 0.5}}) {
+        open();
+        editor->page()->select(number);
+        QTest::keyClick(editor->page(), Qt::Key_Left);
+        messages.setNextAnswer(answer);
+        QSignalSpy finished(editor.get(), &LayoutEditor::finished);
+        const std::size_t asked = messages.shown().size();
+        editor->close();
+        EXPECT_EQ(finished.count(), 1);
+        ASSERT_EQ(messages.shown().size(), asked + 1);
+        EXPECT_EQ(messages.last().text, QStringLiteral("바뀐 내용을 저장하시겠습니까?"));
+        EXPECT_DOUBLE_EQ(store().load(QStringLiteral("SONG10")).band(number.band).items.at(number.index).x, savedX);
+    }
+    // Closing without a change asks nothing.
+    open();
+    const std::size_t asked = messages.shown().size();
+    editor->close();
+    EXPECT_EQ(messages.shown().size(), asked);
+}
+
+namespace {
+
+int darkPixels(const QImage& image, const QRect& rect)
+{
+    int dark = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+} // namespace
+
+TEST_F(LayoutEditorTest, ThePageShowsTheCurrentRecordsValues)
+{
+    const ItemRef customer = find("SAHO");
+    const QRect inside = editor->page()->itemRectOnScreen(customer).toAlignedRect().adjusted(2, 2, -2, -2);
+    EXPECT_GT(darkPixels(editor->page()->grab().toImage(), inside), 20);
+
+    folder.fillBuffer(tables::catalog::SONG_PRT, {.customer = ""});
+    open();
+    EXPECT_EQ(darkPixels(editor->page()->grab().toImage(), inside), 0);
+}
+
+TEST_F(LayoutEditorTest, AClickInTheDetailBandSelectsTheDetailItem)
+{
+    PrintData report;
+    report.records.push_back({{QStringLiteral("SAHO"), QStringLiteral("대한건설(주)")}});
+    editor = std::make_unique<LayoutEditor>(store(), QStringLiteral("ger_SONG"), report, messages);
+    editor->show();
+    editor->page()->setZoom(3);
+    const ItemRef customer = find("SAHO");
+    ASSERT_EQ(customer.band, BandKind::Detail);
+
+    click(editor->page()->itemRectOnScreen(customer).center());
+
+    ASSERT_TRUE(editor->page()->selection().has_value());
+    EXPECT_EQ(*editor->page()->selection(), customer);
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("propSource"))->text(), QStringLiteral("SAHO"));
+}

@@ -1,0 +1,219 @@
+#include "ReportFixture.h"
+
+#include "app/TestApplication.h"
+#include "reports/ChartFeed.h"
+#include "reports/MonthTotals.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using mixyard::reports::monthToYesterday;
+
+namespace {
+
+double sumOf(const std::vector<dbf::Record>& rows, const char* field)
+{
+    double sum = 0;
+    for (const auto& r : rows)
+        sum += r.number(field);
+    return sum;
+}
+
+const dbf::Record* rowWhere(const std::vector<dbf::Record>& rows, const char* field, const std::string& value)
+{
+    for (const auto& r : rows) {
+        if (r.text(field) == value)
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MonthToYesterday, SumsTheShippedVolumeOfTheEarlierDaysByCustomerClass)
+{
+    ReportFolder folder;
+    folder.writeMonth();
+    tables::Workspace ws(folder.dir.path());
+    struct Case {
+        QDate day;
+        double others, class2;
+    } cases[] = {
+        {QDate(2024, 6, 1), 0, 0},    // the first of the month: nothing before it
+        {QDate(2024, 6, 2), 12, 6},   // the 1st only
+        {QDate(2024, 6, 3), 12, 6},   // the 2nd has no file
+        {QDate(2024, 6, 10), 18, 9},  // 1st and 3rd; the deleted and returned loads count nowhere
+        {QDate(2024, 7, 10), 0, 0},   // another month's files are not read
+    };
+    for (const Case& c : cases) {
+        const auto totals = monthToYesterday(ws, c.day);
+        EXPECT_DOUBLE_EQ(totals.others, c.others) << c.day.toString().toStdString();
+        EXPECT_DOUBLE_EQ(totals.class2, c.class2) << c.day.toString().toStdString();
+    }
+    EXPECT_FALSE(ws.isOpen(tables::area::PAST_TICKETS));
+}
+
+TEST(MonthToYesterday, ADamagedDayFileIsAnErrorNamingIt)
+{
+    ReportFolder folder;
+    folder.writeMonth();
+    const auto file = folder.day(QDate(2024, 6, 3)).tickets;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a table";
+    tables::Workspace ws(folder.dir.path());
+    try {
+        monthToYesterday(ws, QDate(2024, 6, 10));
+        FAIL() << "no error";
+    } catch (const mixyard::ProgramError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.filename().string()), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(ws.isOpen(tables::area::PAST_TICKETS));
+}
+
+TEST(DailyReport, ShowingAKindSetsTheDatesAndTheMonthToYesterday)
+{
+    ReportFolder folder;
+    folder.writeMonth();
+    folder.writeToday();
+    OpenReport r(folder);
+    r.report.show(1);
+    EXPECT_EQ(r.state.prt_chk, 1);
+    EXPECT_EQ(r.state.lcyy, QStringLiteral("2024/06/10"));
+    EXPECT_EQ(r.state.start_date, r.state.lcyy);
+    EXPECT_EQ(r.state.end_date, r.state.lcyy);
+    EXPECT_DOUBLE_EQ(r.state.tmg1, 18);
+    EXPECT_DOUBLE_EQ(r.state.tmg2, 9);
+}
+
+// Deleted and returned tickets count in no volume of the kinds over shipped tickets.
+TEST(DailyReport, KindsOverShippedTicketsLeaveDeletedAndReturnedOut)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    struct Case {
+        int kind;
+        std::size_t rows;
+        const char* firstKeyField;
+        std::string firstKey;
+    } cases[] = {
+        {1, 3, "SCODE", "100001"},
+        {3, 3, "SCODE", "100001"},
+        {4, 2, "BCODE", "1-210"},
+        {6, 5, "SCODE", "100001"},
+    };
+    for (const Case& c : cases) {
+        OpenReport r(folder);
+        const auto& view = r.report.show(c.kind);
+        SCOPED_TRACE(c.kind);
+        EXPECT_DOUBLE_EQ(r.state.lube_total, 17.5);
+        EXPECT_DOUBLE_EQ(view.total, 17.5);
+        EXPECT_DOUBLE_EQ(sumOf(view.rows, "출하량"), 17.5);
+        ASSERT_EQ(view.rows.size(), c.rows);
+        EXPECT_EQ(view.rows.front().text(c.firstKeyField), c.firstKey);
+        EXPECT_EQ(view.unit, QStringLiteral("m3"));
+    }
+}
+
+TEST(DailyReport, CustomerClassTotalsAndTicketCount)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    OpenReport r(folder);
+    r.report.show(1);
+    EXPECT_DOUBLE_EQ(r.state.ga_total, 4);
+    EXPECT_DOUBLE_EQ(r.state.po_total, 2);
+    const auto& receipts = r.report.show(3);
+    EXPECT_DOUBLE_EQ(r.state.cnt1_total, 5);
+    const dbf::Record* first = rowWhere(receipts.rows, "SCODE", "100001");
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(first->number("CNT1"), 2); // its deleted ticket is no receipt
+    // Kind 3 lists in order-code order.
+    EXPECT_EQ(receipts.rows.at(1).number("CODE"), 2);
+}
+
+TEST(DailyReport, VehicleKindShowsReturnedAndDeletedVolumesApart)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    OpenReport r(folder);
+    const auto& view = r.report.show(5);
+    EXPECT_EQ(view.unit, QStringLiteral("회"));
+    EXPECT_DOUBLE_EQ(view.total, 4);
+    EXPECT_DOUBLE_EQ(r.state.총회전수, 4);
+    EXPECT_DOUBLE_EQ(r.state.lube_total, 17.5);
+    struct Case {
+        std::string cno;
+        double shipped, returned, returnedCount, deleted, deletedCount, all, trips;
+    } cases[] = {
+        {"1021", 12, 0, 0, 0, 0, 12, 3},
+        {"1022", 5.5, 3, 1, 0, 0, 8.5, 1}, // its zero-volume ticket dropped out
+        {"1099", 0, 0, 0, 6, 1, 6, 0},     // only a deleted ticket
+    };
+    ASSERT_EQ(view.rows.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cno);
+        const dbf::Record* row = rowWhere(view.rows, "CNO", c.cno);
+        ASSERT_TRUE(row);
+        EXPECT_DOUBLE_EQ(row->number("출하량"), c.shipped);
+        EXPECT_DOUBLE_EQ(row->number("회차량"), c.returned);
+        EXPECT_DOUBLE_EQ(row->number("회차수"), c.returnedCount);
+        EXPECT_DOUBLE_EQ(row->number("삭제량"), c.deleted);
+        EXPECT_DOUBLE_EQ(row->number("삭제수"), c.deletedCount);
+        EXPECT_DOUBLE_EQ(row->number("총출하량"), c.all);
+        EXPECT_DOUBLE_EQ(row->number("회전수"), c.trips);
+    }
+}
+
+TEST(DailyReport, AfterTheVehicleKindZeroVolumeTicketsAreNoReceipts)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    OpenReport r(folder);
+    const auto before = r.report.show(3).rows;
+    r.report.show(5);
+    const auto& after = r.report.show(3);
+    EXPECT_DOUBLE_EQ(rowWhere(before, "SCODE", "300001")->number("CNT1"), 2);
+    EXPECT_DOUBLE_EQ(rowWhere(after.rows, "SCODE", "300001")->number("CNT1"), 1);
+    EXPECT_DOUBLE_EQ(r.state.cnt1_total, 4);
+}
+
+TEST(DailyReport, ScheduleKindTotalsEveryOrderInCodeOrder)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    OpenReport r(folder);
+    r.report.show(1);
+    const auto& view = r.report.show(7);
+    EXPECT_DOUBLE_EQ(view.total, 70.5);
+    EXPECT_DOUBLE_EQ(r.state.ga_total, 20);
+    ASSERT_EQ(view.rows.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view.rows.at(static_cast<std::size_t>(i)).number("CODE"), i + 1);
+    EXPECT_DOUBLE_EQ(r.state.po_total, 2); // not computed by kind 7: kind 1's value stays
+}
+
+TEST(DailyReport, AnEmptyDayGivesEmptyListsAndZeroTotals)
+{
+    ReportFolder folder;
+    folder.writeTickets(fixtureToday, {});
+    folder.writeOrders(fixtureToday, {});
+    for (int kind : {1, 3, 4, 5, 6, 7}) {
+        OpenReport r(folder);
+        const auto& view = r.report.show(kind);
+        EXPECT_TRUE(view.rows.empty()) << kind;
+        EXPECT_DOUBLE_EQ(view.total, 0) << kind;
+    }
+}
+
+TEST(DailyReport, TheChartsOfKindsFourAndFiveAreKeptInTheirTables)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    OpenReport r(folder);
+    r.report.show(4);
+    EXPECT_EQ(mixyard::reports::storedChart(r.workspace.area(tables::area::TEPO_GR2)),
+              QStringLiteral("\t25-210-120\t25-240-150\r\n\t   4.00\t  13.50\r\n"));
+    r.report.show(5);
+    EXPECT_EQ(mixyard::reports::storedChart(r.workspace.area(tables::area::TEPO_GR1)),
+              QStringLiteral("\t1021\t1022\t1099\r\n\t  3\t  1\t  0\r\n"));
+}

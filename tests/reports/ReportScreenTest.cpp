@@ -1,0 +1,285 @@
+#include "ReportFixture.h"
+
+#include "PdfText.h"
+#include "app/TestApplication.h"
+#include "print/LayoutRenderer.h"
+#include "print/LayoutStore.h"
+#include "print/PdfLayoutPrinter.h"
+#include "reports/ApprovalDialog.h"
+#include "reports/ReportPrint.h"
+#include "reports/ReportScreen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using mixyard::MessageService;
+using mixyard::ScriptedMessages;
+using mixyard::print::Output;
+using mixyard::print::PdfLayoutPrinter;
+using mixyard::reports::ApprovalDialog;
+using mixyard::reports::ReportScreen;
+
+namespace {
+
+struct Screen {
+    explicit Screen(ReportFolder& folder)
+        : workspace(folder.dir.path()), clock(QDateTime(fixtureToday, QTime(17, 0))),
+          errors(messages, [](int) { FAIL() << "the program would end"; }),
+          printer(mixyard::print::LayoutStore(folder.dir.path() / "PRINT"), folder.dir.path() / "printed")
+    {
+        std::filesystem::create_directories(folder.dir.path() / "printed");
+        const auto day = folder.day(fixtureToday);
+        state.lcsjfname = QString::fromStdString(day.tickets.string());
+        state.lcyjfname = QString::fromStdString(day.schedule.string());
+        testApplication();
+        caller = std::make_unique<QWidget>();
+        screen = ReportScreen::open(caller.get(),
+                                    {workspace, state, errors, messages, clock, printer,
+                                     mixyard::print::LayoutStore(folder.dir.path() / "PRINT")});
+    }
+    ~Screen()
+    {
+        if (screen)
+            screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString title(int i) const { return state.결재[static_cast<std::size_t>(i / 10 - 1)][static_cast<std::size_t>(i % 10 - 1)]; }
+
+    tables::Workspace workspace;
+    mixyard::ProgramState state;
+    mixyard::SettableClock clock;
+    ScriptedMessages messages;
+    mixyard::ErrorHandler errors;
+    PdfLayoutPrinter printer;
+    std::unique_ptr<QWidget> caller;
+    QPointer<ReportScreen> screen;
+};
+
+QString seoTitle(tables::Workspace& ws, const std::string& layout, int i)
+{
+    tables::WorkArea& seo = ws.area(tables::area::CHUL_SEO);
+    for (std::uint32_t recno : seo.visibleRecords()) {
+        seo.goTo(recno);
+        if (seo.current().text("seo") == layout)
+            return QString::fromStdString(seo.current().text("man" + std::to_string(i)));
+    }
+    return QStringLiteral("<no record>");
+}
+
+} // namespace
+
+TEST(ReportScreen, OpensOverADisabledCallerThatTheExitEnablesAgain)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    ASSERT_TRUE(s.screen);
+    EXPECT_EQ(s.screen->windowTitle(), QStringLiteral("일보인쇄"));
+    EXPECT_FALSE(s.caller->isEnabled());
+    EXPECT_EQ(s.screen->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("0.00"));
+    s.messages.setNextAnswer(MessageService::Button::No);
+    s.screen->askExit();
+    ASSERT_TRUE(s.screen);
+    EXPECT_FALSE(s.caller->isEnabled());
+    s.messages.setNextAnswer(MessageService::Button::Yes);
+    s.screen->askExit();
+    EXPECT_EQ(s.messages.last().text, QStringLiteral(" 일보 확인을 종료하시겠습니까?"));
+    EXPECT_TRUE(s.caller->isEnabled());
+}
+
+TEST(ReportScreen, KindButtonsShowTitleTotalAndUnit)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    struct Case {
+        const char* button;
+        const char* title;
+        const char* total;
+        const char* unit;
+    } cases[] = {
+        {"Command1", "거래처별 출하일보", "17.50", "m3"},
+        {"Command5", "차 량 별 출하일보", "4.00", "회"},
+        {"Command10", "예정별 출하일보", "70.50", "m3"},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(s.screen->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+        EXPECT_EQ(s.screen->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(s.screen->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(s.screen->findChild<QLabel*>(QStringLiteral("Label5"))->text(), QString::fromUtf8(c.unit));
+        EXPECT_EQ(s.screen->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("2024/06/10부터"));
+    }
+    EXPECT_TRUE(s.screen->findChild<QLabel*>(QStringLiteral("Label6"))->isHidden());
+}
+
+TEST(ReportScreen, PrintBeforeAnyKindPrintsNothing)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+    EXPECT_TRUE(s.printer.printed().empty());
+}
+
+TEST(ReportScreen, PrintGoesToThePrinterOrThePreviewAsSet)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    s.screen->showKind(4);
+    s.messages.setNextAnswer(MessageService::Button::Yes); // preview
+    s.screen->askPreview();
+    EXPECT_EQ(s.messages.last().title, QStringLiteral("미리보기 설정"));
+    EXPECT_EQ(s.state.송장인쇄, 0);
+    s.screen->print();
+    s.messages.setNextAnswer(MessageService::Button::No); // printer
+    s.screen->askPreview();
+    s.screen->print();
+    ASSERT_EQ(s.printer.printed().size(), 2u);
+    EXPECT_EQ(s.printer.printed()[0].kind, Output::Kind::Preview);
+    EXPECT_EQ(s.printer.printed()[1].kind, Output::Kind::Printer);
+    EXPECT_EQ(s.printer.printed()[1].layout, QStringLiteral("TYPE_SONG"));
+    EXPECT_EQ(s.state.finame, QStringLiteral("TYPE_SONG"));
+}
+
+TEST(ApprovalBoxes, FirstPrintOfTheVehicleReportMakesThreeDefaultBoxes)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    s.screen->showKind(5);
+    s.screen->print();
+    EXPECT_EQ(s.state.finame, QStringLiteral("CAR_SONG"));
+    EXPECT_EQ(s.state.결재칸수, 3);
+    EXPECT_EQ(s.title(33), QStringLiteral("담  당"));
+    EXPECT_EQ(s.title(32), QStringLiteral("대  리"));
+    EXPECT_EQ(s.title(31), QStringLiteral("실  장"));
+    EXPECT_EQ(seoTitle(s.workspace, "CAR_SONG", 1), QStringLiteral("담  당"));
+}
+
+TEST(ApprovalBoxes, DialogCountTwoThenDoneMovesTheTitlesToTheTwoBoxVariables)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    s.screen->showKind(5);
+    s.screen->print();
+    ApprovalDialog* dialog = s.screen->openApproval();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("결재"));
+    dialog->countBox()->setText(QStringLiteral("2"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+    EXPECT_EQ(s.state.결재칸수, 2);
+    EXPECT_EQ(s.title(22), QStringLiteral("담  당"));
+    EXPECT_EQ(s.title(21), QStringLiteral("대  리"));
+    EXPECT_EQ(s.title(33), QStringLiteral("담  당")); // the three-box variables keep their values
+    EXPECT_EQ(s.title(31), QStringLiteral("실  장"));
+}
+
+TEST(ApprovalBoxes, CancelKeepsWhatWasTypedForTheNextPrint)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    ApprovalDialog* dialog = s.screen->openApproval(); // before any kind: the customer report's record
+    // As the operator types it (test keys carry no Korean).
+    dialog->titleBox(1)->setText(QStringLiteral("과  장"));
+    emit dialog->titleBox(1)->textEdited(QStringLiteral("과  장"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    EXPECT_EQ(seoTitle(s.workspace, "ger_SONG", 1), QStringLiteral("과  장"));
+    EXPECT_EQ(s.title(33), QStringLiteral("담  당")); // not loaded again yet
+    s.screen->showKind(1);
+    s.screen->print();
+    EXPECT_EQ(s.title(33), QStringLiteral("과  장"));
+}
+
+TEST(ApprovalBoxes, ACountOutsideOneToFiveIsRefused)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    ApprovalDialog* dialog = s.screen->openApproval();
+    for (const char* bad : {"0", "6", "x"}) {
+        const std::size_t boxes = s.messages.shown().size();
+        dialog->countBox()->setText(QString::fromLatin1(bad));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        ASSERT_EQ(s.messages.shown().size(), boxes + 1) << bad;
+        EXPECT_EQ(s.messages.last().text, QStringLiteral("결재 칸수는 1에서 5까지입니다.")) << bad;
+        EXPECT_EQ(s.state.결재칸수, 3) << bad;
+        dialog = s.screen->openApproval();
+    }
+}
+
+// Each kind through the program's own command, read back from the PDF.
+TEST(ReportCommand, EachKindPrintsItsTitleACustomerAndItsTotal)
+{
+    ReportFolder folder;
+    folder.writeMonth();
+    folder.writeToday();
+    struct Case {
+        int kind;
+        const char* title;
+        const char* name;
+        const char* total;
+    } cases[] = {
+        {1, "거래처별 출하일보", "대한건설", "17.50"},   {3, "인수증별 출하일보", "대한건설", "17.50"},
+        {4, "규 격 별 출하일보", "25-240-150", "17.50"}, {5, "차 량 별 출하일보", "박민수", "4"},
+        {6, "거래처별 상세 출하일보", "한빛", "17.50"}, {7, "예정별 출하일보", "미출하", "70.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto pdf = folder.dir.path() / ("kind" + std::to_string(c.kind) + ".pdf");
+        QProcess p;
+        p.start(QStringLiteral(MIXYARD_TEST_BIN "/mixyard"),
+                {QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()),
+                 QStringLiteral("--report"), QString::number(c.kind), QStringLiteral("--date"),
+                 QStringLiteral("2024-06-10"), QStringLiteral("--pdf"), QString::fromStdString(pdf.string())});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString text = pdfText(pdf, false);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.name))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.total))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("2024/06/10"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("실  장")) || text.contains(QStringLiteral("실 장")))
+            << text.toStdString();
+    }
+}
+
+TEST(ReportCommand, RefusesAKindThatDoesNotExist)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    QProcess p;
+    p.start(QStringLiteral(MIXYARD_TEST_BIN "/mixyard"),
+            {QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()), QStringLiteral("--report"),
+             QStringLiteral("2"), QStringLiteral("--date"), QStringLiteral("2024-06-10"), QStringLiteral("--pdf"),
+             QString::fromStdString((folder.dir.path() / "x.pdf").string())});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("report kind 1, 3, 4, 5, 6 or 7"));
+    EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "x.pdf"));
+}
+
+// The chart item draws the chart table's data text: its labels and values reach the page.
+TEST(ChartItem, TheRendererDrawsTheStoredChart)
+{
+    ReportFolder folder;
+    testApplication();
+    const mixyard::print::LayoutStore store(folder.dir.path() / "PRINT");
+    const auto layout = store.load(QStringLiteral("TYPE_SONG"));
+    mixyard::print::PrintData data;
+    data.charts.insert(QStringLiteral("GRAPH1"), QString());
+    data.charts.insert(QStringLiteral("GRAPH2"), QStringLiteral("\t77-777-77\t88-888-88\r\n\t  12.50\t   3.25\r\n"));
+    const auto pdf = folder.dir.path() / "chart.pdf";
+    mixyard::print::writePdf(layout, QStringLiteral("TYPE_SONG"), data, pdf);
+    const QString text = pdfText(pdf, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("77-777-77"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3.25"))) << text.toStdString();
+    data.charts.remove(QStringLiteral("GRAPH2"));
+    EXPECT_THROW(mixyard::print::writePdf(layout, QStringLiteral("TYPE_SONG"), data, pdf), mixyard::ProgramError);
+}

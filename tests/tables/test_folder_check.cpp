@@ -1,0 +1,268 @@
+// The integrity check finds each kind of fault in its file and record; the repair mends the safe
+// ones without losing a record and leaves the others to the office.
+#include "FolderFixture.h"
+#include "TableHolder.h"
+#include "tables/FolderCheck.h"
+#include "tables/FolderRepair.h"
+#include "dbf/IndexFile.h"
+#include "dbf/Shape.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace folder;
+using tables::Finding;
+using tables::FindingKind;
+namespace fs = std::filesystem;
+
+std::vector<Finding> check(const fs::path& dir, const tables::DayFiles& files)
+{
+    return tables::FolderCheck(dir, files).run();
+}
+
+std::string lines(const std::vector<Finding>& findings, const fs::path& dir)
+{
+    std::string out;
+    for (const auto& f : findings)
+        out += f.line(dir) + "\n";
+    return out;
+}
+
+// Writes `bytes` into a table file at `offset`.
+void patch(const fs::path& p, std::size_t offset, const std::string& bytes)
+{
+    std::string all = readAll(p);
+    all.replace(offset, bytes.size(), bytes);
+    writeAll(p, all);
+}
+
+std::size_t recordOffset(const fs::path& p, std::uint32_t recno)
+{
+    const dbf::Table t = dbf::Table::open(p);
+    const std::string all = readAll(p);
+    const std::size_t header = static_cast<unsigned char>(all[8]) | (static_cast<unsigned char>(all[9]) << 8);
+    return header + (recno - 1) * t.schema().recordLength();
+}
+
+std::size_t fieldOffset(const fs::path& p, std::uint32_t recno, const char* field)
+{
+    const dbf::Table t = dbf::Table::open(p);
+    return recordOffset(p, recno) + t.schema().offset(t.schema().require(field));
+}
+
+void setCount(const fs::path& p, std::uint32_t n) { patch(p, 4, std::string(1, static_cast<char>(n))); }
+
+struct Fault {
+    const char* name;
+    std::function<void(const fs::path& dir, const tables::DayFiles& day)> apply;
+    FindingKind kind;
+    std::function<fs::path(const fs::path& dir, const tables::DayFiles& day)> file;
+    std::uint32_t record;
+    bool repaired;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+fs::path tickets(const fs::path&, const tables::DayFiles& d) { return d.tickets; }
+fs::path schedule(const fs::path&, const tables::DayFiles& d) { return d.schedule; }
+auto in(const tables::TableDef& def)
+{
+    return [&def](const fs::path& dir, const tables::DayFiles&) { return def.path(dir); };
+}
+auto mdxOf(const tables::TableDef& def)
+{
+    return [&def](const fs::path& dir, const tables::DayFiles&) {
+        fs::path p = def.path(dir);
+        return p.replace_extension(".MDX");
+    };
+}
+
+class FolderFault : public FolderTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(FolderFault, IsFoundInItsFileAndMendedWhenSafe)
+{
+    const Fault& fault = GetParam();
+    ASSERT_EQ(lines(check(dir.path(), files), dir.path()), "");
+    fault.apply(dir.path(), files);
+
+    const auto found = check(dir.path(), files);
+    const fs::path file = fault.file(dir.path(), files);
+    const auto hit = std::find_if(found.begin(), found.end(), [&](const Finding& f) { return f.kind == fault.kind; });
+    ASSERT_NE(hit, found.end()) << lines(found, dir.path());
+    EXPECT_EQ(hit->file, file) << hit->line(dir.path());
+    EXPECT_EQ(hit->record, fault.record) << hit->line(dir.path());
+    EXPECT_EQ(tables::repairable(fault.kind), fault.repaired);
+
+    std::uint32_t ticketsBefore = dbf::measure(files.tickets).wholeRecords;
+    const auto outcome = tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+    const bool left = std::any_of(outcome.left.begin(), outcome.left.end(),
+                                  [&](const Finding& f) { return f.kind == fault.kind && f.file == file; });
+    EXPECT_EQ(left, !fault.repaired) << lines(outcome.left, dir.path());
+    if (fault.repaired) {
+        EXPECT_FALSE(outcome.changes.empty());
+        EXPECT_EQ(lines(outcome.left, dir.path()), "");
+    }
+    // No counted ticket is ever dropped.
+    EXPECT_GE(dbf::measure(files.tickets).wholeRecords, std::min(ticketsBefore, 5u));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FolderFault,
+    ::testing::Values(
+        Fault{"CountBeyondRecords", [](auto&, auto& d) { setCount(d.tickets, 7); }, FindingKind::CountBeyondRecords,
+              tickets, 0, true},
+        // A ticket append stopped between its record and its count.
+        Fault{"RecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 4); }, FindingKind::RecordsAfterCount,
+              tickets, 5, true},
+        // Two uncounted records: nothing an append leaves.
+        Fault{"TwoRecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 3); }, FindingKind::TornRecord,
+              tickets, 4, true},
+        Fault{"TornLastRecord",
+              [](auto&, auto& d) {
+                  std::string b = readAll(d.tickets);
+                  b.back() = ' ';
+                  writeAll(d.tickets, b + "   6   1");
+              },
+              FindingKind::TornRecord, tickets, 6, true},
+        Fault{"NoEndMark",
+              [](auto&, auto& d) {
+                  std::string b = readAll(d.tickets);
+                  b.pop_back();
+                  writeAll(d.tickets, b);
+              },
+              FindingKind::NoEndMark, tickets, 0, true},
+        Fault{"FieldWidth",
+              [](const fs::path& dir, auto&) {
+                  dbf::Table::create(tables::catalog::GOLJAE.path(dir), std::vector<dbf::FieldDef>{
+                                         {"GNO", dbf::FieldType::Character, 2, 0}, {"GOL", dbf::FieldType::Character, 20, 0}});
+                  fs::remove(fs::path(tables::catalog::GOLJAE.path(dir)).replace_extension(".MDX"));
+              },
+              FindingKind::FieldLayout, in(tables::catalog::GOLJAE), 0, false},
+        Fault{"DeletionFlag", [](auto&, auto& d) { patch(d.tickets, recordOffset(d.tickets, 2), "X"); },
+              FindingKind::DeletionFlag, tickets, 2, false},
+        Fault{"UnreadableNumber", [](auto&, auto& d) { patch(d.tickets, fieldOffset(d.tickets, 3, "LUBE"), " 6x00"); },
+              FindingKind::UnreadableValue, tickets, 3, false},
+        Fault{"UnreadableDate", [](auto&, auto& d) { patch(d.tickets, fieldOffset(d.tickets, 1, "DATE"), "20261340"); },
+              FindingKind::UnreadableValue, tickets, 1, false},
+        Fault{"MemoBeyondTheMemoFile",
+              [](const fs::path& dir, auto&) {
+                  const auto p = tables::catalog::GRAPH1.path(dir);
+                  patch(p, fieldOffset(p, 1, "gen1"), "        99");
+              },
+              FindingKind::MemoReference, in(tables::catalog::GRAPH1), 1, false},
+        Fault{"StaleTag",
+              [](const fs::path& dir, auto&) {
+                  dbf::Table t = dbf::Table::open(tables::catalog::GER.path(dir)); // no tags kept current
+                  dbf::Record r = t.blank();
+                  r.setText("GCODE", "100009");
+                  t.append(r);
+              },
+              FindingKind::StaleIndex, mdxOf(tables::catalog::GER), 0, true},
+        Fault{"DamagedIndexFile",
+              [](const fs::path& dir, auto&) {
+                  writeAll(fs::path(tables::catalog::CARNO.path(dir)).replace_extension(".MDX"), "not an index");
+              },
+              FindingKind::StaleIndex, mdxOf(tables::catalog::CARNO), 0, true},
+        Fault{"StaleScheduleIndexFile",
+              [](auto&, auto& d) {
+                  dbf::Table t = dbf::Table::open(d.schedule); // the idx\ files not kept current
+                  addOrder(t, 3, 10, 0, 0);
+              },
+              FindingKind::StaleIndex, [](const fs::path& dir, auto&) { return dir / "idx" / "A_IDX.NDX"; }, 0, true},
+        Fault{"DuplicateTicketNumber", [](auto&, auto& d) { patch(d.tickets, fieldOffset(d.tickets, 3, "CONO"), "   2"); },
+              FindingKind::DuplicateTicket, tickets, 3, false},
+        Fault{"OrderTotals",
+              [](auto&, auto& d) {
+                  dbf::Table t = dbf::Table::open(d.schedule);
+                  dbf::Record r = t.read(2);
+                  r.setNumber("NUGE", 4);
+                  t.write(r);
+              },
+              FindingKind::OrderTotals, schedule, 2, true},
+        Fault{"QueueRowOfNoOrder",
+              [](const fs::path& dir, auto&) {
+                  dbf::Table t = dbf::Table::open(tables::catalog::CH_IP1.path(dir));
+                  dbf::Record r = t.read(2);
+                  r.setNumber("CODE", 77);
+                  t.write(r);
+              },
+              FindingKind::QueueOrder, in(tables::catalog::CH_IP1), 2, false},
+        Fault{"MissingTable", [](const fs::path& dir, auto&) { fs::remove(tables::catalog::HONHWA.path(dir)); },
+              FindingKind::MissingTable, in(tables::catalog::HONHWA), 0, false},
+        Fault{"UnreadableHeader", [](const fs::path& dir, auto&) { writeAll(tables::catalog::SEO.path(dir), "garbage"); },
+              FindingKind::UnreadableHeader, in(tables::catalog::SEO), 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FolderCheck, AFreshDemoFolderIsClean)
+{
+    TempDir dir;
+    tables::installWorkingFolder(dir.path(), {.demo = true});
+    const auto files = tables::DayFiles::forDate(dir.path(), day1);
+    EXPECT_EQ(lines(check(dir.path(), files), dir.path()), "");
+}
+
+TEST(FolderCheck, AFolderWithoutTablesCannotBeRead)
+{
+    TempDir dir;
+    EXPECT_THROW(check(dir.path(), tables::DayFiles::forDate(dir.path(), day1)), tables::FolderUnreadable);
+    EXPECT_THROW(check(dir / "nowhere", tables::DayFiles::forDate(dir.path(), day1)), tables::FolderUnreadable);
+}
+
+TEST_F(FolderTest, RepairKeepsATornRecordInASideFileBeforeCuttingIt)
+{
+    std::string b = readAll(files.tickets);
+    b.back() = ' ';
+    writeAll(files.tickets, b + "   6 torn");
+    tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+    EXPECT_EQ(readAll(files.tickets.string() + ".tail"), "    6 torn");
+    EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 5u);
+}
+
+TEST_F(FolderTest, RepairRebooksOrderTotalsFromShippedTickets)
+{
+    {
+        dbf::Table t = dbf::Table::open(files.schedule);
+        dbf::Record r = t.read(1);
+        r.setNumber("CH", 99);
+        r.setNumber("NUGE", 9);
+        t.write(r);
+    }
+    tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+    dbf::Table t = dbf::Table::open(files.schedule);
+    const dbf::Record r = t.read(1);
+    EXPECT_DOUBLE_EQ(r.number("CH"), 12); // tickets 1 and 3; 4 is deleted
+    EXPECT_EQ(r.number("NUGE"), 2);
+    EXPECT_DOUBLE_EQ(r.number("JAN"), 18);
+}
+
+// While the program holds the folder nothing is changed, not even what could be mended.
+TEST_F(FolderTest, RepairRefusesWhileTheProgramHoldsTheFolder)
+{
+    setCount(files.tickets, 3);
+    writeAll(dir / "CHUL.$$$", "");
+    const std::string before = readAll(files.tickets);
+    {
+        TableHolder holder(tables::catalog::CARNO.path(dir.path()), dbf::Access::Shared);
+        ASSERT_TRUE(holder.holding());
+        try {
+            tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+            FAIL() << "repaired a folder in use";
+        } catch (const tables::RepairRefused& e) {
+            EXPECT_NE(std::string(e.what()).find("CHUL.$$$"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("MADBF/CARNO.DBF"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(readAll(files.tickets), before);
+    }
+    // A marker left by a run that did not end: with no table held the repair goes ahead.
+    const auto outcome = tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+    EXPECT_EQ(lines(outcome.left, dir.path()), "");
+    // The two records after the count were never counted: they are kept aside with the end mark
+    // behind them, not taken in.
+    EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 3u);
+    const std::size_t kept = before.size() - (readAll(files.tickets).size() - 1);
+    EXPECT_EQ(readAll(files.tickets.string() + ".tail"), before.substr(before.size() - kept));
+    EXPECT_GT(kept, 2u);
+}
+
+} // namespace
