@@ -26,6 +26,29 @@ std::string yymmdd(std::chrono::year_month_day day)
     return buf;
 }
 
+// Removes the scratch file of a day's file and whatever was made beside it, unless it took its
+// place: a failure at any step (a full disk, a refused write) leaves nothing half-made.
+class Scratch {
+public:
+    explicit Scratch(std::filesystem::path path) : path_(std::move(path)) {}
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+        for (const char* side : {".DBT", ".PAK"}) {
+            std::filesystem::path p = path_;
+            std::filesystem::remove(p.replace_extension(side), ignored);
+        }
+    }
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The caption shown while a table of the shipping screen is opened.
 std::string caption(const TableDef& def)
 {
@@ -63,11 +86,12 @@ const std::vector<ScheduleIndex>& scheduleIndexes()
 // nobody ever opens a half-made day file, and an existing one is never replaced.
 void createFromTemplate(const std::filesystem::path& templ, const std::filesystem::path& target, bool firstOrder)
 {
-    std::filesystem::path scratch = target;
-    scratch += ".new" + std::to_string(getpid());
-    dbf::Table::copyFile(templ, scratch);
+    std::filesystem::path name = target;
+    name += ".new" + std::to_string(getpid());
+    const Scratch scratch(name);
+    dbf::Table::copyFile(templ, scratch.path());
     {
-        dbf::Table t = dbf::Table::open(scratch, {.access = dbf::Access::Exclusive});
+        dbf::Table t = dbf::Table::open(scratch.path(), {.access = dbf::Access::Exclusive});
         t.zap();
         if (firstOrder) {
             dbf::Record r = t.blank();
@@ -76,16 +100,14 @@ void createFromTemplate(const std::filesystem::path& templ, const std::filesyste
         }
     }
     std::error_code ec;
-    std::filesystem::create_hard_link(scratch, target, ec);
+    std::filesystem::create_hard_link(scratch.path(), target, ec);
     if (ec && !std::filesystem::exists(target)) {
         // A file system without hard links: a plain rename, still never over an existing file.
         ec.clear();
-        std::filesystem::rename(scratch, target, ec);
+        std::filesystem::rename(scratch.path(), target, ec);
         if (ec)
             throw dbf::Error(target.string(), "오늘 파일을 만들 수 없습니다 (시스템 오류 " + std::to_string(ec.value()) + ")");
-        return;
     }
-    std::filesystem::remove(scratch, ec);
 }
 
 DayFiles DayFiles::forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day)

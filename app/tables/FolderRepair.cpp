@@ -82,18 +82,13 @@ private:
     void mendEnd(const fs::path& file)
     {
         const std::string name = shown(file, base_);
-        const fs::path side = tornSideFile(file);
         auto keep = [&](const dbf::Mending& m) {
             if (m.countBefore != m.countAfter)
                 changes_.push_back(name + ": 레코드 수를 " + std::to_string(m.countBefore) + "에서 " +
                                    std::to_string(m.countAfter) + "(으)로 고쳤습니다");
-            if (!m.cut.empty()) {
-                dbf::File out = dbf::File::openOrCreate(side);
-                out.writeAt(out.size(), m.cut.data(), m.cut.size());
-                out.flush();
+            if (!m.cut.empty())
                 changes_.push_back(name + ": 마지막 레코드 뒤의 " + std::to_string(m.cut.size()) + "바이트를 " +
-                                   shown(side, base_) + "에 옮겨 두고 잘라 냈습니다");
-            }
+                                   shown(m.keptIn, base_) + "에 옮겨 두고 잘라 냈습니다");
             if (m.cut.empty() && m.countBefore == m.countAfter)
                 changes_.push_back(name + ": 끝 표시(0x1A)를 다시 썼습니다");
         };
@@ -181,13 +176,6 @@ void rebookOrders(HeldTables& held, const FolderCheck& check, std::vector<std::s
 }
 
 } // namespace
-
-fs::path tornSideFile(const fs::path& table)
-{
-    fs::path p = table;
-    p.replace_extension(".TORN");
-    return p;
-}
 
 RepairOutcome FolderRepair::run()
 {

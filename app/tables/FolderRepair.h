@@ -19,9 +19,10 @@ struct RepairOutcome {
     std::vector<Finding> left;        // what the check still finds afterwards
 };
 
-// Mends what can be mended without losing a record: the record count set to the whole records
-// present, the end mark restored, a torn last record cut after it has been copied to a side file
-// (<table>.TORN beside it), stale or damaged indexes rebuilt, order totals rebooked from their
+// Mends what can be mended without losing a record: a record count that runs past the file set
+// to the whole records present, the end mark restored, a torn last record or an uncounted one
+// (an append stopped before its count) cut after the table store has copied it to a side file
+// (<table>.tail beside it), stale or damaged indexes rebuilt, order totals rebooked from their
 // tickets. Every table of the folder is held exclusively while it works; when any of them is
 // open elsewhere nothing is changed and RepairRefused is thrown.
 class FolderRepair {
@@ -33,8 +34,5 @@ public:
 private:
     FolderCheck check_;
 };
-
-// The side file that keeps what the repair cut from the end of `table`.
-std::filesystem::path tornSideFile(const std::filesystem::path& table);
 
 } // namespace tables

@@ -2,10 +2,19 @@
 
 #include "Catalog.h"
 #include "DefaultLayouts.h"
+#include "dbf/File.h"
 #include "dbf/Index.h"
 #include "dbf/Table.h"
 
-#include <fstream>
+#include <algorithm>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 namespace tables {
 namespace {
@@ -45,11 +54,6 @@ void make(const fs::path& dir, const TableDef& def, const std::vector<Row>& rows
 {
     const fs::path p = def.path(dir);
     fs::create_directories(p.parent_path());
-    for (const char* ext : {".MDX", ".DBT"}) {
-        fs::path side = p;
-        side.replace_extension(ext);
-        fs::remove(side);
-    }
     dbf::Table::create(p, def.fields);
     dbf::Table t = dbf::Table::open(p, {.access = dbf::Access::Exclusive});
     for (const auto& tag : def.tags)
@@ -134,10 +138,7 @@ void writeLayouts(const fs::path& dir)
         }
         for (const std::string& name : names) {
             const fs::path file = dir / catalog::PRINT / (name + catalog::layoutExtension);
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out.write(layout.text.data(), static_cast<std::streamsize>(layout.text.size()));
-            if (!out)
-                throw std::runtime_error("cannot write " + file.string());
+            dbf::File::open(file, true).writeAt(0, layout.text.data(), layout.text.size());
         }
     }
 }
@@ -147,13 +148,9 @@ bool installed(const fs::path& dir)
     return fs::exists(dir / "config.chu") || fs::exists(dir / catalog::MADBF);
 }
 
-} // namespace
-
-void installWorkingFolder(const fs::path& dir, const InstallOptions& options)
+// Every folder and file of a fresh installation, laid out below `dir`.
+void layOut(const fs::path& dir, bool demo)
 {
-    if (installed(dir) && !options.overwrite)
-        throw InstallRefused(dir.string() + " already holds a working folder; pass --force to write over it");
-
     for (const char* folder : {catalog::MADBF, catalog::YEDBF, catalog::SODBF, catalog::SEDBF, catalog::GRDBF,
                                catalog::TDBF, catalog::IDX, catalog::PRINT})
         fs::create_directories(dir / folder);
@@ -175,7 +172,6 @@ void installWorkingFolder(const fs::path& dir, const InstallOptions& options)
     for (const TableDef* chart : {&catalog::GRAPH, &catalog::GRAPH1, &catalog::GRAPH2})
         make(dir, *chart, {Row{}});
 
-    const bool demo = options.demo;
     make(dir, catalog::GER, demo ? demoCustomers : std::vector<Row>{});
     make(dir, catalog::HYUN, demo ? demoSites : std::vector<Row>{});
     make(dir, catalog::CARNO, demo ? demoTrucks : std::vector<Row>{});
@@ -186,10 +182,115 @@ void installWorkingFolder(const fs::path& dir, const InstallOptions& options)
 
     writeLayouts(dir);
 
-    std::ofstream out(dir / "config.chu", std::ios::binary | std::ios::trunc);
-    out.write(config, sizeof config - 1);
-    if (!out)
-        throw std::runtime_error("cannot write " + (dir / "config.chu").string());
+    dbf::File::open(dir / "config.chu", true).writeAt(0, config, sizeof config - 1);
+}
+
+// An installation laid out in a scratch folder inside the working folder and then moved into
+// place by renames, which need no room on the disk. A full disk or a refused write while it is
+// laid out leaves the working folder as it was; a move that fails puts back what was moved.
+class Staging {
+public:
+    explicit Staging(const fs::path& dir)
+        : dir_(dir), scratch_(dir / (".install" + std::to_string(getpid()))),
+          replaced_(dir / (".install" + std::to_string(getpid()) + ".old"))
+    {
+        fs::remove_all(scratch_);
+        fs::remove_all(replaced_);
+        fs::create_directories(scratch_);
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging()
+    {
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+        fs::remove_all(replaced_, ignored);
+    }
+
+    const fs::path& path() const { return scratch_; }
+
+    // Moves every file into the working folder, replacing what is there; config.chu, which
+    // marks an installation, comes last.
+    void commit()
+    {
+        std::vector<fs::path> folders, files;
+        for (const auto& entry : fs::recursive_directory_iterator(scratch_))
+            (entry.is_directory() ? folders : files).push_back(fs::relative(entry.path(), scratch_));
+        std::stable_partition(files.begin(), files.end(), [](const fs::path& f) { return f != "config.chu"; });
+        try {
+            for (const auto& folder : folders) {
+                if (fs::create_directory(dir_ / folder))
+                    made_.push_back(dir_ / folder);
+            }
+            for (const auto& file : files)
+                move(file);
+        } catch (...) {
+            putBack();
+            throw;
+        }
+    }
+
+private:
+    struct Move {
+        fs::path file;
+        bool replaced;      // the file that was there waits in replaced_
+        bool placed = false; // the new file took its name
+    };
+
+    void move(const fs::path& file)
+    {
+        const fs::path target = dir_ / file;
+        const bool replacing = fs::exists(target);
+        if (replacing) {
+            fs::create_directories((replaced_ / file).parent_path());
+            fs::rename(target, replaced_ / file);
+        }
+        moved_.push_back({file, replacing});
+        fs::rename(scratch_ / file, target);
+        moved_.back().placed = true;
+    }
+
+    void putBack() noexcept
+    {
+        std::error_code ignored;
+        for (auto m = moved_.rbegin(); m != moved_.rend(); ++m) {
+            const fs::path target = dir_ / m->file;
+            if (m->placed)
+                fs::remove(target, ignored);
+            if (m->replaced)
+                fs::rename(replaced_ / m->file, target, ignored);
+        }
+        for (auto f = made_.rbegin(); f != made_.rend(); ++f)
+            fs::remove(*f, ignored); // only when empty again
+    }
+
+    fs::path dir_;
+    fs::path scratch_;
+    fs::path replaced_;
+    std::vector<fs::path> made_;
+    std::vector<Move> moved_;
+};
+
+} // namespace
+
+void installWorkingFolder(const fs::path& dir, const InstallOptions& options)
+{
+    if (installed(dir) && !options.overwrite)
+        throw InstallRefused(dir.string() + " already holds a working folder; pass --force to write over it");
+
+    const bool existed = fs::exists(dir);
+    try {
+        fs::create_directories(dir);
+        Staging staging(dir);
+        layOut(staging.path(), options.demo);
+        staging.commit();
+    } catch (...) {
+        if (!existed) {
+            std::error_code ignored;
+            fs::remove(dir, ignored); // only when nothing else was put there meanwhile
+        }
+        throw;
+    }
 }
 
 } // namespace tables

@@ -179,23 +179,26 @@ std::vector<Finding> checkTableFile(const std::filesystem::path& file, const std
         return out;
     }
     const std::uint32_t count = shape.header.recordCount;
-    if (count > shape.wholeRecords)
+    if (shape.countPastEnd())
         out.push_back({FindingKind::CountBeyondRecords, file, 0,
                        "헤더의 레코드 수는 " + std::to_string(count) + "개인데 온전한 레코드는 " +
                            std::to_string(shape.wholeRecords) + "개입니다"});
-    else if (count < shape.wholeRecords)
-        out.push_back({FindingKind::RecordsAfterCount, file, count + 1,
-                       "헤더의 레코드 수 " + std::to_string(count) + "개 뒤에 온전한 레코드가 " +
-                           std::to_string(shape.wholeRecords - count) + "개 더 있습니다"});
-    if (shape.tail.empty())
+    if (shape.markMissing())
         out.push_back({FindingKind::NoEndMark, file, 0, "마지막 레코드 뒤에 끝 표시(0x1A)가 없습니다"});
+    else if (shape.uncountedAppend())
+        out.push_back({FindingKind::RecordsAfterCount, file, count + 1,
+                       "헤더의 레코드 수 " + std::to_string(count) +
+                           "개 뒤에 끝나지 않은 추가가 남긴, 세지 않은 레코드가 있습니다"});
     else if (shape.tornTail() && shape.tail[0] == '\x1A')
         out.push_back({FindingKind::TornRecord, file, 0,
                        "끝 표시 뒤에 " + std::to_string(shape.tail.size() - 1) + "바이트가 더 있습니다"});
-    else if (shape.tornTail())
+    else if (shape.tornTail() && shape.tail.size() < shape.header.recordLength)
         out.push_back({FindingKind::TornRecord, file, shape.wholeRecords + 1,
                        "잘린 레코드입니다 (" + std::to_string(shape.tail.size()) + "바이트 / " +
                            std::to_string(shape.header.recordLength) + "바이트)"});
+    else if (shape.tornTail())
+        out.push_back({FindingKind::TornRecord, file, shape.wholeRecords + 1,
+                       "마지막 레코드 뒤에 끝 표시 말고도 " + std::to_string(shape.tail.size()) + "바이트가 더 있습니다"});
     if (!layout.empty()) {
         for (auto& d : layoutDifferences(decoded(shape.header), layout))
             out.push_back({FindingKind::FieldLayout, file, 0, "필드 구성이 다릅니다: " + d});

@@ -5,7 +5,10 @@
 #include "QtPrinting.h"
 #include "TestApplication.h"
 #include "tables/DayOpening.h"
+#include "TempDir.h"
 #include "tables/dbf/Error.h"
+#include "tables/dbf/File.h"
+#include "tables/dbf/Table.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -115,6 +118,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "시스템 오류: record 9 of 5"},
         CaughtCase{"AnythingElse", [] { throw 42; }, 9, "알 수 없는 오류가 발생했습니다"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A ticket appended while the disk is full: the box names the file and the cause in Korean and
+// says that nothing was written; Yes goes on, and the ticket file is as it was.
+TEST_F(ErrorBox, AFullDiskNamesTheFileAndTheCauseAndLeavesTheTableAsItWas)
+{
+    TempDir dir;
+    const auto file = dir / "SO261222.DBF";
+    dbf::Table::create(file, std::vector<dbf::FieldDef>{{"CONO", dbf::FieldType::Numeric, 4, 0}});
+    dbf::Table tickets = dbf::Table::open(file);
+    tickets.appendBlank();
+    messages.setNextAnswer(Button::Yes);
+    {
+        dbf::WriteFault full(2, dbf::WriteFault::Kind::Short);
+        EXPECT_TRUE(handler.runStep(QStringLiteral("송장 발행"), [&] {
+            dbf::Record r = tickets.blank();
+            r.setNumber("CONO", 2);
+            tickets.append(r);
+        }));
+    }
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QStringList lines = messages.last().text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(utf8(lines[1]), "이 상  내 용: " + file.string() +
+                                  ": 디스크나 공유 폴더가 가득 차서 쓰지 못했습니다 (시스템 오류 28)."
+                                  " 이 변경은 기록하지 않았고 파일은 쓰기 전 그대로입니다.");
+    EXPECT_TRUE(terminated.empty());
+    EXPECT_EQ(dbf::Table::open(file).knownCount(), 1u);
+}
 
 // Three steps of an operation; the second one fails.
 class StepsOfAnOperation : public ErrorBox {

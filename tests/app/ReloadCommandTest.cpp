@@ -210,7 +210,7 @@ TEST_F(FolderCommandProcess, RepairMendsAndRefusesWhileTheFolderIsHeld)
     }
     const Ran mended = mixyard({QStringLiteral("--repair"), q(dir.path())});
     EXPECT_EQ(mended.code, 0) << mended.out << mended.err;
-    EXPECT_NE(mended.out.find("MADBF/CARNO.DBF: 마지막 레코드 뒤의 5바이트를 MADBF/CARNO.TORN에 옮겨 두고 잘라 냈습니다"),
+    EXPECT_NE(mended.out.find("MADBF/CARNO.DBF: 마지막 레코드 뒤의 5바이트를 MADBF/CARNO.DBF.tail에 옮겨 두고 잘라 냈습니다"),
               std::string::npos)
         << mended.out;
     EXPECT_EQ(mixyard({QStringLiteral("--check"), q(dir.path())}).code, 0);

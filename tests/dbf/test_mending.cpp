@@ -19,7 +19,8 @@ struct Ending {
     const char* name;
     std::function<void(std::string& bytes, std::size_t recordLength)> apply;
     std::uint32_t wholeRecords; // what measure() finds, and the count after the repair
-    std::size_t cutBytes;       // the torn bytes handed over before the cut
+    std::size_t cutBytes;       // the bytes handed over and kept in the side file before the cut
+    bool torn;                  // a shared open calls the file damaged
 };
 
 class TableEnding : public TableTest, public ::testing::WithParamInterface<Ending> {
@@ -50,7 +51,7 @@ TEST_P(TableEnding, IsMeasuredAndRepairedKeepingWhatIsCut)
     const dbf::Shape shape = dbf::measure(p);
     EXPECT_EQ(shape.wholeRecords, e.wholeRecords);
     EXPECT_FALSE(shape.sound());
-    EXPECT_EQ(shape.tornTail(), e.cutBytes > 0);
+    EXPECT_EQ(shape.damaged(), e.torn);
 
     std::vector<dbf::Mending> seen;
     {
@@ -64,6 +65,12 @@ TEST_P(TableEnding, IsMeasuredAndRepairedKeepingWhatIsCut)
     EXPECT_EQ(seen[0].countAfter, e.wholeRecords);
     EXPECT_EQ(seen[0].cut.size(), e.cutBytes);
     EXPECT_EQ(seen[0].cutAt, headerBytes + e.wholeRecords * recordLength);
+    if (e.cutBytes > 0) {
+        EXPECT_EQ(seen[0].keptIn, std::filesystem::path(p.string() + ".tail"));
+        EXPECT_EQ(readAll(seen[0].keptIn), seen[0].cut);
+    } else {
+        EXPECT_TRUE(seen[0].keptIn.empty());
+    }
     EXPECT_TRUE(dbf::measure(p).sound());
     EXPECT_EQ(std::filesystem::file_size(p), headerBytes + e.wholeRecords * recordLength + 1);
 }
@@ -76,21 +83,23 @@ TEST_P(TableEnding, StaysUnchangedWhenTheKeeperFails)
                                  .beforeMending = [](const dbf::Mending&) { throw dbf::Error("side", "disk full"); }}),
                  dbf::Error);
     EXPECT_EQ(readAll(p), before);
+    EXPECT_FALSE(std::filesystem::exists(p.string() + ".tail"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TableEnding,
     ::testing::Values(
-        // Record and end mark written, the new count not: the record is counted.
-        Ending{"RecordAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 2); }, 3, 0},
-        Ending{"TwoRecordsAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 1); }, 3, 0},
+        // Record and end mark written, the new count not: the append never returned, so the
+        // record is no part of the table; the repair keeps it (43 bytes and the mark) aside.
+        Ending{"RecordAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 2); }, 2, 44, false},
+        // More than one uncounted record is nothing an append leaves: a torn tail.
+        Ending{"TwoRecordsAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 1); }, 1, 87, true},
         // Half a fourth record written over the end mark.
-        Ending{"TornRecordAfterTheCount", [](std::string& b, std::size_t) { b.back() = ' '; b += "  12"; }, 3, 5},
-        // The file cut inside the last counted record.
+        Ending{"TornRecordAfterTheCount", [](std::string& b, std::size_t) { b.back() = ' '; b += "  12"; }, 3, 5, true},
         // The file cut inside the last counted record: its first 34 of 43 bytes are left.
-        Ending{"TornCountedRecord", [](std::string& b, std::size_t) { b.resize(b.size() - 10); }, 2, 34},
-        Ending{"NoEndMark", [](std::string& b, std::size_t) { b.pop_back(); }, 3, 0},
-        Ending{"BytesAfterTheEndMark", [](std::string& b, std::size_t) { b += "xyz"; }, 3, 4}),
+        Ending{"TornCountedRecord", [](std::string& b, std::size_t) { b.resize(b.size() - 10); }, 2, 34, true},
+        Ending{"NoEndMark", [](std::string& b, std::size_t) { b.pop_back(); }, 3, 0, false},
+        Ending{"BytesAfterTheEndMark", [](std::string& b, std::size_t) { b += "xyz"; }, 3, 4, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableTest, ASoundFileIsLeftAsItIs)

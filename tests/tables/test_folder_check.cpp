@@ -103,7 +103,7 @@ TEST_P(FolderFault, IsFoundInItsFileAndMendedWhenSafe)
         EXPECT_FALSE(outcome.changes.empty());
         EXPECT_EQ(lines(outcome.left, dir.path()), "");
     }
-    // No whole ticket is ever dropped.
+    // No counted ticket is ever dropped.
     EXPECT_GE(dbf::measure(files.tickets).wholeRecords, std::min(ticketsBefore, 5u));
 }
 
@@ -112,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fault{"CountBeyondRecords", [](auto&, auto& d) { setCount(d.tickets, 7); }, FindingKind::CountBeyondRecords,
               tickets, 0, true},
-        Fault{"RecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 3); }, FindingKind::RecordsAfterCount,
+        // A ticket append stopped between its record and its count.
+        Fault{"RecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 4); }, FindingKind::RecordsAfterCount,
+              tickets, 5, true},
+        // Two uncounted records: nothing an append leaves.
+        Fault{"TwoRecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 3); }, FindingKind::TornRecord,
               tickets, 4, true},
         Fault{"TornLastRecord",
               [](auto&, auto& d) {
@@ -211,7 +215,7 @@ TEST_F(FolderTest, RepairKeepsATornRecordInASideFileBeforeCuttingIt)
     b.back() = ' ';
     writeAll(files.tickets, b + "   6 torn");
     tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
-    EXPECT_EQ(readAll(tables::tornSideFile(files.tickets)), "    6 torn");
+    EXPECT_EQ(readAll(files.tickets.string() + ".tail"), "    6 torn");
     EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 5u);
 }
 
@@ -253,7 +257,12 @@ TEST_F(FolderTest, RepairRefusesWhileTheProgramHoldsTheFolder)
     // A marker left by a run that did not end: with no table held the repair goes ahead.
     const auto outcome = tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
     EXPECT_EQ(lines(outcome.left, dir.path()), "");
-    EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 5u);
+    // The two records after the count were never counted: they are kept aside with the end mark
+    // behind them, not taken in.
+    EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 3u);
+    const std::size_t kept = before.size() - (readAll(files.tickets).size() - 1);
+    EXPECT_EQ(readAll(files.tickets.string() + ".tail"), before.substr(before.size() - kept));
+    EXPECT_GT(kept, 2u);
 }
 
 } // namespace

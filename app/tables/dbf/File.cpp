@@ -2,8 +2,12 @@
 
 #include "Error.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -17,14 +21,52 @@
 
 namespace dbf {
 
+namespace {
+
+std::atomic<WriteFault*> activeFault{nullptr};
+std::mutex faultCalls;
+
+struct WriteFailure {
+    WriteError::Cause cause;
+    const char* what;
+};
+
+} // namespace
+
+std::size_t File::allowance(std::size_t size)
+{
+    WriteFault* fault = activeFault.load();
+    if (!fault)
+        return size;
+    const std::lock_guard lock(faultCalls);
+    return fault->allow(size);
+}
+
+WriteFault::WriteFault(int at, Kind kind) : at_(at), kind_(kind)
+{
+    WriteFault* none = nullptr;
+    if (!activeFault.compare_exchange_strong(none, this))
+        throw std::logic_error("only one WriteFault at a time");
+}
+
+WriteFault::~WriteFault() { activeFault.store(nullptr); }
+
+std::size_t WriteFault::allow(std::size_t size)
+{
+    if (++calls_ != at_)
+        return size;
+    if (kind_ == Kind::Stop)
+        std::_Exit(stopExitCode);
+    return kind_ == Kind::Short ? size / 2 : 0;
+}
+
 #ifdef _WIN32
 
 namespace {
 
 // The system's reason in words the operator can read, with its number for the support desk.
-std::string lastError()
+std::string describe(DWORD code)
 {
-    const DWORD code = GetLastError();
     const char* why = nullptr;
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
@@ -53,6 +95,23 @@ std::string lastError()
         break;
     }
     return "시스템 오류 " + std::to_string(code) + (why ? std::string(": ") + why : std::string());
+}
+
+std::string lastError() { return describe(GetLastError()); }
+
+WriteFailure writeFailure(DWORD code)
+{
+    switch (code) {
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+        return {WriteError::Cause::Full, "디스크나 공유 폴더가 가득 차서 쓰지 못했습니다"};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return {WriteError::Cause::Refused, "쓰기가 거부되었습니다 (쓰기 금지이거나 쓸 권한이 없음)"};
+    default:
+        return {WriteError::Cause::Other, nullptr};
+    }
 }
 
 OVERLAPPED at(std::uint64_t offset)
@@ -149,15 +208,29 @@ std::size_t File::readAt(std::uint64_t offset, void* data, std::size_t size) con
 
 void File::writeAt(std::uint64_t offset, const void* data, std::size_t size)
 {
+    const std::size_t allowed = allowance(size);
     std::size_t done = 0;
-    while (done < size) {
+    while (done < allowed) {
         OVERLAPPED o = at(offset + done);
         DWORD put = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(allowed - done, 1u << 30));
         if (!WriteFile(handle_, static_cast<const char*>(data) + done, want, &put, &o) || put == 0)
-            throw Error(name_, "파일에 쓸 수 없습니다 (" + lastError() + ")");
+            writeFailed();
         done += put;
     }
+    if (allowed < size) {
+        SetLastError(ERROR_DISK_FULL);
+        writeFailed();
+    }
+}
+
+void File::writeFailed() const
+{
+    const DWORD code = GetLastError();
+    const WriteFailure f = writeFailure(code);
+    if (f.what)
+        throw WriteError(name_, std::string(f.what) + " (시스템 오류 " + std::to_string(code) + ")", f.cause);
+    throw WriteError(name_, "파일에 쓸 수 없습니다 (" + describe(code) + ")", f.cause);
 }
 
 std::uint64_t File::size() const
@@ -170,10 +243,14 @@ std::uint64_t File::size() const
 
 void File::truncate(std::uint64_t size)
 {
+    if (allowance(1) == 0) {
+        SetLastError(ERROR_DISK_FULL);
+        writeFailed();
+    }
     FILE_END_OF_FILE_INFO info{};
     info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &info, sizeof info))
-        throw Error(name_, "파일 크기를 바꿀 수 없습니다 (" + lastError() + ")");
+        writeFailed();
 }
 
 void File::flush()
@@ -205,9 +282,8 @@ void File::unlock(std::uint64_t offset, std::uint64_t length)
 namespace {
 
 // The system's reason in words the operator can read, with its number for the support desk.
-std::string lastError()
+std::string describe(int code)
 {
-    const int code = errno;
     const char* why = nullptr;
     switch (code) {
     case ENOENT:
@@ -234,6 +310,25 @@ std::string lastError()
         break;
     }
     return "시스템 오류 " + std::to_string(code) + ": " + (why ? why : std::strerror(code));
+}
+
+std::string lastError() { return describe(errno); }
+
+WriteFailure writeFailure(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+        return {WriteError::Cause::Full, "디스크나 공유 폴더가 가득 차서 쓰지 못했습니다"};
+    case EFBIG:
+        return {WriteError::Cause::Full, "파일 크기 한도에 이르러 쓰지 못했습니다"};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {WriteError::Cause::Refused, "쓰기가 거부되었습니다 (쓰기 금지이거나 쓸 권한이 없음)"};
+    default:
+        return {WriteError::Cause::Other, nullptr};
+    }
 }
 
 } // namespace
@@ -314,17 +409,31 @@ std::size_t File::readAt(std::uint64_t offset, void* data, std::size_t size) con
 
 void File::writeAt(std::uint64_t offset, const void* data, std::size_t size)
 {
+    const std::size_t allowed = allowance(size);
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(fd_, static_cast<const char*>(data) + done, size - done,
+    while (done < allowed) {
+        const ssize_t put = ::pwrite(fd_, static_cast<const char*>(data) + done, allowed - done,
                                      static_cast<off_t>(offset + done));
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(name_, "파일에 쓸 수 없습니다 (" + lastError() + ")");
+            writeFailed();
         }
         done += static_cast<std::size_t>(put);
     }
+    if (allowed < size) {
+        errno = ENOSPC;
+        writeFailed();
+    }
+}
+
+void File::writeFailed() const
+{
+    const int code = errno;
+    const WriteFailure f = writeFailure(code);
+    if (f.what)
+        throw WriteError(name_, std::string(f.what) + " (시스템 오류 " + std::to_string(code) + ")", f.cause);
+    throw WriteError(name_, "파일에 쓸 수 없습니다 (" + describe(code) + ")", f.cause);
 }
 
 std::uint64_t File::size() const
@@ -337,8 +446,14 @@ std::uint64_t File::size() const
 
 void File::truncate(std::uint64_t size)
 {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-        throw Error(name_, "파일 크기를 바꿀 수 없습니다 (" + lastError() + ")");
+    if (allowance(1) == 0) {
+        errno = ENOSPC;
+        writeFailed();
+    }
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR)
+            writeFailed();
+    }
 }
 
 void File::flush()

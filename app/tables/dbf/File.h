@@ -34,9 +34,11 @@ public:
 
     // Reads up to `size` bytes at `offset`; returns the count read (short at the end of file).
     std::size_t readAt(std::uint64_t offset, void* data, std::size_t size) const;
-    // Writes every byte or throws dbf::Error.
+    // Writes every byte or throws dbf::WriteError; on a full disk some of the bytes may have
+    // been written before it throws.
     void writeAt(std::uint64_t offset, const void* data, std::size_t size);
     std::uint64_t size() const;
+    // Throws dbf::WriteError.
     void truncate(std::uint64_t size);
     // Asks the operating system to put the data on the disk.
     void flush();
@@ -46,12 +48,46 @@ public:
     void unlock(std::uint64_t offset, std::uint64_t length);
 
 private:
+    [[noreturn]] void writeFailed() const;
+    // How many of `size` bytes this write call may put down: all of them unless a WriteFault
+    // is planned for it.
+    static std::size_t allowance(std::size_t size);
+
     std::string name_;
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
 #endif
+};
+
+// The seam through which tests make a write go wrong: while one of these lives, the `at`-th
+// write call of any File (writeAt and truncate, counted from its construction) fails as on a full
+// disk, after writing nothing (Kind::Fail) or the first half of its bytes (Kind::Short), or the
+// process ends before it as if killed (Kind::Stop, exit status stopExitCode); every other call
+// goes through. One at a time.
+class WriteFault {
+public:
+    enum class Kind { Fail, Short, Stop };
+    static constexpr int stopExitCode = 86;
+
+    WriteFault(int at, Kind kind);
+    ~WriteFault();
+    WriteFault(const WriteFault&) = delete;
+    WriteFault& operator=(const WriteFault&) = delete;
+
+    int calls() const { return calls_; }
+    bool fired() const { return calls_ >= at_; }
+
+private:
+    friend class File;
+    // How many of `size` bytes the next write call may put down before it fails; `size` when it
+    // does not fail.
+    std::size_t allow(std::size_t size);
+
+    int at_;
+    Kind kind_;
+    int calls_ = 0;
 };
 
 } // namespace dbf

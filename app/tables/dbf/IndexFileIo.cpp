@@ -1,6 +1,7 @@
 #include "IndexFileIo.h"
 
 #include "Error.h"
+#include "File.h"
 #include "IndexFile.h"
 
 #include <algorithm>
@@ -99,18 +100,19 @@ void replaceFile(const std::filesystem::path& target, const std::vector<std::uin
     temp += "." + std::to_string(stamp % 1000000007ULL) + "-" + std::to_string(counter++) + ".tmp";
 
     const std::string label = fileLabel(target);
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw Error(label, "임시 파일 " + fileLabel(temp) + "을(를) 만들 수 없습니다");
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (out.fail()) {
-            std::filesystem::remove(temp, ec);
-            throw Error(label, "임시 파일 " + fileLabel(temp) + "에 쓸 수 없습니다");
-        }
+    try {
+        File out = File::open(temp, true);
+        out.writeAt(0, bytes.data(), bytes.size());
+    } catch (const WriteError& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw WriteError(label, "색인 파일을 저장하지 못했습니다: " + e.reason(), e.cause());
+    } catch (const Error& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw Error(label, "임시 파일 " + fileLabel(temp) + "을(를) 만들 수 없습니다: " + e.reason());
     }
+    std::error_code ec;
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         std::error_code ignored;

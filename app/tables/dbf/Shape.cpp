@@ -12,20 +12,21 @@ Shape measure(const File& file, const Header& header)
     Shape s;
     s.header = header;
     s.size = file.size();
-    const std::uint64_t length = header.recordLength;
     const std::uint64_t room = s.size > header.headerLength ? s.size - header.headerLength : 0;
-    const auto available = static_cast<std::uint32_t>(std::min<std::uint64_t>(room / length, UINT32_MAX));
-    s.wholeRecords = std::min(header.recordCount, available);
-    if (header.recordCount <= available) {
-        // Records after the counted ones: each must start like a record.
-        for (char flag = 0; s.wholeRecords < available; ++s.wholeRecords) {
-            if (file.readAt(s.recordsEnd(), &flag, 1) != 1 || (flag != ' ' && flag != '*'))
-                break;
-        }
-    }
+    const std::uint64_t available = room / header.recordLength;
+    s.wholeRecords = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.recordCount, available));
     s.tail.resize(static_cast<std::size_t>(s.size - std::min(s.size, s.recordsEnd())));
     s.tail.resize(file.readAt(s.recordsEnd(), s.tail.data(), s.tail.size()));
     return s;
+}
+
+std::string Shape::damage() const
+{
+    if (countPastEnd())
+        return "손상됨: 헤더의 레코드 수는 " + std::to_string(header.recordCount) + "개인데 파일에는 온전한 레코드가 " +
+               std::to_string(wholeRecords) + "개뿐입니다";
+    return "손상됨: 마지막 레코드 뒤에 끝 표시 말고도 " + std::to_string(tail.size()) +
+           "바이트가 더 있습니다 (끊긴 쓰기)";
 }
 
 Header readHeader(const File& file, const std::string& name)

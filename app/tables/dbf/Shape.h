@@ -10,33 +10,50 @@ namespace dbf {
 
 class File;
 
-// How a table file's records stand against its header: the whole records present and the bytes
-// that follow the last of them. A sound file ends in exactly one end-of-file mark after as many
-// whole records as the header counts.
+// How a table file's records stand against its header: the counted records that are all there
+// and the bytes that follow the last of them. A sound file ends in exactly one end-of-file mark
+// after as many whole records as the header counts.
 //
-// Whole records written after the counted ones (an append cut off between writing its record
-// and writing the new count) are counted as present as long as each begins with a deletion
-// flag (blank or '*'); a shorter remnant is a torn record.
+// The count makes a record part of the table: an append writes its record and the end mark
+// first and the new count last, and only an append that wrote its count returns. One whole
+// record and the mark behind the counted ones is an append stopped between the two (killed, or
+// a failed write whose taking back failed too): nobody was told of that record, so it is no
+// part of the table. A shared open accepts such a file as it is and the next append writes over
+// the record; a repair keeps it in a side file and cuts it. Any other bytes behind the counted
+// records but the mark alone are a torn tail, which no append of this store leaves.
 struct Shape {
     Header header;
     std::uint64_t size = 0;
-    std::uint32_t wholeRecords = 0; // records present, by the rule above
-    std::string tail;               // the bytes after the last whole record
+    std::uint32_t wholeRecords = 0; // the counted records that are all there
+    std::string tail;               // the bytes after the last of them
 
     std::uint64_t recordsEnd() const
     {
         return header.headerLength + static_cast<std::uint64_t>(wholeRecords) * header.recordLength;
     }
+    // The header counts records the file does not hold.
+    bool countPastEnd() const { return header.recordCount > wholeRecords; }
+    // Other programs write tables without the mark; those open as they are.
+    bool markMissing() const { return tail.empty(); }
     bool endMarkOnly() const { return tail.size() == 1 && tail[0] == endOfFile; }
-    // A torn record or stray bytes after the last whole record (a lone end mark is not one).
-    bool tornTail() const { return !tail.empty() && !endMarkOnly(); }
-    bool sound() const { return wholeRecords == header.recordCount && endMarkOnly(); }
+    bool uncountedAppend() const
+    {
+        return tail.size() == header.recordLength + 1u && tail.back() == endOfFile &&
+               (tail[0] == ' ' || tail[0] == '*');
+    }
+    // A record cut short or stray bytes behind the counted records.
+    bool tornTail() const { return !tail.empty() && !endMarkOnly() && !uncountedAppend(); }
+    // What a shared open refuses.
+    bool damaged() const { return countPastEnd() || tornTail(); }
+    bool sound() const { return !countPastEnd() && endMarkOnly(); }
+    // Why a shared open refuses the file (when damaged()).
+    std::string damage() const;
 };
 
 // Reads and parses the header of an open table file; throws Error naming `name` when it is not a
 // whole dBASE header.
 Header readHeader(const File& file, const std::string& name);
-// Measures an open table file whose header is already parsed.
+// Measures an open table file against `header` (its record count as last read).
 Shape measure(const File& file, const Header& header);
 // Reads the header of a table file and measures it; throws Error when the header is unreadable.
 Shape measure(const std::filesystem::path& table);

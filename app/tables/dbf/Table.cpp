@@ -63,6 +63,113 @@ private:
     std::uint64_t offset_;
 };
 
+// What a change is about to overwrite in a file, and how long the file was, so that a change
+// cut short by a full disk or a refused write can be taken back byte for byte. Every kept range
+// lies inside the old length, so putting it back needs no new room on the disk.
+class Undo {
+public:
+    explicit Undo(File& file) : file_(&file) {}
+
+    // Keeps `bytes`, read by the caller from `offset`.
+    void keep(std::uint64_t offset, std::string bytes) { ranges_.push_back({offset, std::move(bytes)}); }
+    // Reads and keeps [offset, offset + length).
+    void keep(std::uint64_t offset, std::size_t length)
+    {
+        std::string bytes(length, '\0');
+        bytes.resize(file_->readAt(offset, bytes.data(), length));
+        keep(offset, std::move(bytes));
+    }
+    // Keeps the file's length and the bytes from `offset` on that a write of `length` bytes there
+    // overwrites: usually the end-of-file mark alone, and then the read shows the length.
+    void keepEnd(std::uint64_t offset, std::size_t length)
+    {
+        std::string bytes(length, '\0');
+        const std::size_t got = file_->readAt(offset, bytes.data(), length);
+        bytes.resize(got);
+        size_ = got > 0 && got < length ? offset + got : file_->size();
+        keep(offset, std::move(bytes));
+    }
+
+    // Takes the file to have ended with `bytes` at `offset`, without reading them.
+    void keepEnd(std::uint64_t offset, std::string bytes)
+    {
+        size_ = offset + bytes.size();
+        keep(offset, std::move(bytes));
+    }
+
+    // Cuts the file back to its old length and puts every kept range back. False when that
+    // failed too.
+    bool restore() noexcept
+    {
+        try {
+            if (size_)
+                file_->truncate(*size_);
+            for (auto r = ranges_.rbegin(); r != ranges_.rend(); ++r)
+                file_->writeAt(r->offset, r->bytes.data(), r->bytes.size());
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+private:
+    struct Range {
+        std::uint64_t offset;
+        std::string bytes;
+    };
+    File* file_;
+    std::vector<Range> ranges_;
+    std::optional<std::uint64_t> size_;
+};
+
+// A file written beside its target and then renamed into place; removed again when the rename
+// does not happen, so a failed write leaves nothing half-made behind.
+class SideFile {
+public:
+    explicit SideFile(std::filesystem::path path) : path_(std::move(path)) {}
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
+    ~SideFile()
+    {
+        if (!placed_ && !path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(path_, ignored);
+        }
+    }
+
+    const std::filesystem::path& path() const { return path_; }
+    void placed() { placed_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool placed_ = false;
+};
+
+// Renames a side file onto its target, which it replaces.
+void place(SideFile& side, const std::filesystem::path& target)
+{
+    std::error_code ec;
+    std::filesystem::rename(side.path(), target, ec);
+    if (ec)
+        throw Error(target.string(), "새로 만든 파일로 바꿀 수 없습니다 (" + ec.message() + ")");
+    side.placed();
+}
+
+// The side file of `target`: "<name>.new".
+std::filesystem::path sidePath(const std::filesystem::path& target)
+{
+    std::filesystem::path p = target;
+    p += ".new";
+    return p;
+}
+
+// The note a write error gets once the change it cut short has been taken back (or not).
+std::string undoNote(bool restored)
+{
+    return restored ? ". 이 변경은 기록하지 않았고 파일은 쓰기 전 그대로입니다."
+                    : ". 쓰기 전으로 되돌리지도 못했으니 테이블을 단독으로 열어 복구하십시오.";
+}
+
 // A new change stamp: random, so that two tables that once were copies of each other do not
 // come to the same stamp with different records. Never 0, which means "no stamp yet".
 std::uint64_t freshStamp()
@@ -179,14 +286,30 @@ struct Table::State {
         return count;
     }
 
-    // Re-reads the change stamp and the record count (one read of header bytes 4-27).
-    void readStampAndCount()
+    // Re-reads the change stamp and the record count with one read of header bytes 1-27 (the
+    // date, the count and the stamp: what a change of the records rewrites); returns those bytes.
+    std::string readStampAndCount()
     {
-        unsigned char b[changeStampAt + changeStampSize - 4];
-        if (file.readAt(4, b, sizeof b) != sizeof b)
-            throw Error(name, "header vanished");
+        std::string head(changeStampAt + changeStampSize - 1, '\0');
+        if (file.readAt(1, head.data(), head.size()) != head.size())
+            throw Error(name, "손상됨: 헤더가 잘려 있습니다");
+        const auto* b = reinterpret_cast<const unsigned char*>(head.data()) + 3;
         count = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
         stamp = decodeChangeStamp(b + changeStampAt - 4);
+        return head;
+    }
+
+    // Header lock held, before an append: keeps the header's date, count and stamp, so that a
+    // failed append can be taken back. Behind the counted records there is nothing but the end
+    // mark, or an uncounted record that the append writes over anyway (a torn tail does not
+    // open, see open()), so the file is taken back to end there with the mark, which needs no
+    // read on this path that every ticket takes.
+    Undo beginAppend()
+    {
+        Undo undo(file);
+        undo.keep(1, readStampAndCount());
+        undo.keepEnd(recordOffset(count + 1), std::string(1, endOfFile));
+        return undo;
     }
 
     // Called with the header lock held, before the first byte of a change that may move an
@@ -207,6 +330,66 @@ struct Table::State {
         const auto b = dateAndCount(n);
         file.writeAt(1, b.data(), b.size());
         count = n;
+    }
+
+    // Exclusive access: keeps the counted records that are all there, copies whatever lies behind
+    // them but the end mark alone (a record cut short, an append stopped before its count) to a
+    // side file first, and ends the file with the mark. A repair that fails is taken back.
+    void repair(const Shape& found)
+    {
+        Mending m{found.header.recordCount, found.wholeRecords, found.recordsEnd(), {}, {}};
+        if (!found.endMarkOnly()) {
+            m.cut = found.tail;
+            if (!m.cut.empty())
+                m.keptIn = tailPath();
+        }
+        if (options.beforeMending)
+            options.beforeMending(m);
+        if (!m.cut.empty())
+            keepTail(m.keptIn, m.cut);
+        Undo undo(file);
+        undo.keep(1, readStampAndCount());
+        undo.keepEnd(m.cutAt, found.tail);
+        try {
+            const char eof = endOfFile;
+            newStamp();
+            file.writeAt(m.cutAt, &eof, 1);
+            file.truncate(m.cutAt + 1);
+            writeCount(m.countAfter);
+            file.flush();
+        } catch (const WriteError& e) {
+            const bool restored = undo.restore();
+            if (restored && !m.keptIn.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove(m.keptIn, ignored); // the table holds those bytes again
+            }
+            throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+        }
+    }
+
+    // "<table>.tail", or .tail2, .tail3, ... when that exists: an earlier repair's copy is kept.
+    std::filesystem::path tailPath() const
+    {
+        std::filesystem::path target = path;
+        target += ".tail";
+        for (int i = 2; std::filesystem::exists(target); ++i) {
+            target = path;
+            target += ".tail" + std::to_string(i);
+        }
+        return target;
+    }
+
+    // Writes `bytes` to `target` under a name of its own first, so that a full disk leaves no
+    // half copy.
+    static void keepTail(const std::filesystem::path& target, const std::string& bytes)
+    {
+        SideFile side(sidePath(target));
+        {
+            File copy = File::open(side.path(), true);
+            copy.writeAt(0, bytes.data(), bytes.size());
+            copy.flush();
+        }
+        place(side, target);
     }
 
     void requireExclusive(const char* what) const
@@ -242,40 +425,70 @@ void Table::create(const std::filesystem::path& file, std::span<const FieldDef> 
     std::string bytes = formatHeader(h);
     parseHeader(bytes, name); // refuses widths the format cannot hold
     bytes.push_back(endOfFile);
-    {
-        File f = File::open(file, true);
-        f.writeAt(0, bytes.data(), bytes.size());
-    }
+    // Both files are written whole under names of their own before they take their names.
+    SideFile table(sidePath(file));
+    File(File::open(table.path(), true)).writeAt(0, bytes.data(), bytes.size());
     if (h.hasMemo()) {
         std::string memo(memoBlockSize, '\0');
         memo[0] = 1; // next free block
         memo[16] = 0x03;
-        File m = File::open(sibling(file, ".DBT"), true);
-        m.writeAt(0, memo.data(), memo.size());
+        const auto memoPath = sibling(file, ".DBT");
+        SideFile side(sidePath(memoPath));
+        File(File::open(side.path(), true)).writeAt(0, memo.data(), memo.size());
+        place(side, memoPath);
     }
+    place(table, file);
 }
 
 // The copy is written into the existing file under its exclusive open-mode lock: on a file
 // server a rename over a file that another workstation has open can delete it, and that
-// workstation's records with it. Anyone holding the table open makes the copy fail.
+// workstation's records with it. Anyone holding the table open makes the copy fail. What the
+// files held is kept until the copy is whole, so a disk that runs full during the copy leaves
+// them as they were (and a target that did not exist is not left half-made).
 void Table::copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (!std::filesystem::exists(from))
         throw Error(from.string(), "테이블 파일이 없습니다");
+    // Declared before the files, so that a file made here is closed before it is removed again.
+    SideFile made(std::filesystem::exists(to) ? std::filesystem::path() : to);
     File target = File::openOrCreate(to);
-    if (!target.tryLock(openModeByte, 1, File::LockKind::Write))
+    if (!target.tryLock(openModeByte, 1, File::LockKind::Write)) {
+        made.placed(); // whoever holds it made it
         throw InUseError(to.string(), "다른 작업장에서 열어 두고 있어 덮어쓸 수 없습니다");
-    const auto memoFrom = sibling(from, ".DBT");
-    if (std::filesystem::exists(memoFrom)) {
-        File memo = File::openOrCreate(sibling(to, ".DBT"));
-        copyBytes(memoFrom, memo);
     }
-    copyBytes(from, target);
-    // The copy is a new state of the target: index files of what it held before are stale, even
-    // when they carry the stamp the source happens to hold.
-    unsigned char stamp[changeStampSize];
-    encodeChangeStamp(freshStamp(), stamp);
-    target.writeAt(changeStampAt, stamp, sizeof stamp);
+    const auto memoFrom = sibling(from, ".DBT");
+    const auto memoTo = sibling(to, ".DBT");
+    std::optional<SideFile> memoMade;
+    std::optional<File> memo;
+    std::optional<Undo> memoUndo;
+    Undo undo(target);
+    undo.keepEnd(0, static_cast<std::size_t>(target.size()) + 1);
+    try {
+        if (std::filesystem::exists(memoFrom)) {
+            memoMade.emplace(std::filesystem::exists(memoTo) ? std::filesystem::path() : memoTo);
+            memo = File::openOrCreate(memoTo);
+            memoUndo.emplace(*memo);
+            memoUndo->keepEnd(0, static_cast<std::size_t>(memo->size()) + 1);
+            copyBytes(memoFrom, *memo);
+        }
+        copyBytes(from, target);
+        // The copy is a new state of the target: index files of what it held before are stale,
+        // even when they carry the stamp the source happens to hold.
+        unsigned char stamp[changeStampSize];
+        encodeChangeStamp(freshStamp(), stamp);
+        target.writeAt(changeStampAt, stamp, sizeof stamp);
+    } catch (const WriteError& e) {
+        const bool restored = undo.restore() && (!memoUndo || memoUndo->restore());
+        throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+    } catch (...) {
+        undo.restore();
+        if (memoUndo)
+            memoUndo->restore();
+        throw;
+    }
+    made.placed();
+    if (memoMade)
+        memoMade->placed();
 }
 
 Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
@@ -301,23 +514,23 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     s->schema = std::make_shared<Schema>(s->name, std::move(fields), codec);
     s->count = s->header.recordCount;
 
-    // The records the header promises must be there. Other programs write tables without the
-    // end-of-file mark after the last record; those open as they are, and the next append writes
-    // the mark.
-    const Shape shape = measure(s->file, s->header);
-    if (s->count > shape.wholeRecords && !(exclusive && options.repair))
-        throw Error(s->name, "손상됨: 헤더의 레코드 수는 " + std::to_string(s->count) +
-                                 "개인데 파일에는 온전한 레코드가 " + std::to_string(shape.wholeRecords) + "개뿐입니다");
-    if (exclusive && options.repair && !shape.sound()) {
-        Mending m{s->count, shape.wholeRecords, shape.recordsEnd(), shape.tornTail() ? shape.tail : std::string()};
-        if (options.beforeMending)
-            options.beforeMending(m);
-        const char eof = endOfFile;
-        s->newStamp();
-        s->file.writeAt(m.cutAt, &eof, 1);
-        s->file.truncate(m.cutAt + 1);
-        s->writeCount(m.countAfter);
-        s->file.flush();
+    // The records the header promises must be there, and after them nothing but the end-of-file
+    // mark or what an append stopped before its count leaves (see Shape.h). Other programs
+    // write tables without the mark; those open as they are, and the next append writes it. A
+    // torn tail is a write that was cut short. An append under way on another workstation looks
+    // the same for a moment, so a shared open looks again under the header lock before it calls
+    // the file damaged.
+    Shape shape = measure(s->file, s->header);
+    if (!exclusive && shape.tornTail()) {
+        LockGuard lock = s->lockHeader();
+        s->header.recordCount = s->readCount();
+        shape = measure(s->file, s->header);
+    }
+    if (exclusive && options.repair) {
+        if (!shape.sound())
+            s->repair(shape);
+    } else if (shape.damaged()) {
+        throw Error(s->name, shape.damage());
     }
 
     if (s->header.hasMemo()) {
@@ -401,16 +614,26 @@ void Table::write(const Record& record)
         syncLocked();
         before = read(recno);
     }
-    s_->newStamp();
-    {
-        LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
-        s_->file.writeAt(s_->recordOffset(recno), record.bytes().data(), record.bytes().size());
-    }
-    if (before) {
-        Record after(s_->schema, record.bytes(), recno);
-        for (const auto& index : s_->indexes)
-            index->changed(before->view(), after.view());
-        saveIndexes();
+    Undo undo(s_->file);
+    undo.keep(changeStampAt, changeStampSize);
+    if (before)
+        undo.keep(s_->recordOffset(recno), before->bytes());
+    else
+        undo.keep(s_->recordOffset(recno), s_->header.recordLength);
+    try {
+        s_->newStamp();
+        {
+            LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
+            s_->file.writeAt(s_->recordOffset(recno), record.bytes().data(), record.bytes().size());
+        }
+        if (before) {
+            Record after(s_->schema, record.bytes(), recno);
+            for (const auto& index : s_->indexes)
+                index->changed(before->view(), after.view());
+            saveIndexes();
+        }
+    } catch (...) {
+        undone(undo.restore());
     }
 }
 
@@ -422,32 +645,67 @@ std::uint32_t Table::append(const Record& record)
 std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
 {
     LockGuard lock = s_->lockHeader();
-    s_->readCount();
+    // Reads the count that `make` sees and keeps what a failed append takes back.
+    Undo undo = s_->beginAppend();
     if (!s_->indexes.empty())
         syncLocked();
     const Record record = make(*this);
     if (record.bytes().size() != s_->header.recordLength)
         throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
-    s_->newStamp();
-    const std::uint32_t recno = appendLocked(record.bytes());
-    if (!s_->indexes.empty()) {
-        const RecordView view(*s_->schema, record.bytes().data(), recno);
-        for (const auto& index : s_->indexes)
-            index->added(view);
-        saveIndexes();
+    try {
+        s_->newStamp();
+        const std::uint32_t recno = appendLocked(record.bytes());
+        if (!s_->indexes.empty()) {
+            const RecordView view(*s_->schema, record.bytes().data(), recno);
+            for (const auto& index : s_->indexes)
+                index->added(view);
+            saveIndexes();
+        }
+        return recno;
+    } catch (...) {
+        undone(undo.restore());
     }
-    return recno;
 }
 
+// Header lock held and the count just read. The count is written only once the record and the
+// end-of-file mark behind it are whole: a reader never counts a record that is not all there.
 std::uint32_t Table::appendLocked(std::string_view bytes)
 {
-    const std::uint32_t n = s_->readCount();
+    const std::uint32_t n = s_->count;
     std::string out(bytes);
     out[0] = out[0] == '*' ? '*' : ' ';
     out.push_back(endOfFile);
     s_->file.writeAt(s_->recordOffset(n + 1), out.data(), out.size());
     s_->writeCount(n + 1);
     return n + 1;
+}
+
+// Inside a catch block, once the change has been taken back (`restored`) or not: the count,
+// the stamp and the indexes follow the file again, and the error says what became of it.
+void Table::undone(bool restored)
+{
+    try {
+        s_->readStampAndCount();
+    } catch (const Error&) {
+        // the error being handled says more
+    }
+    if (!s_->indexes.empty()) {
+        s_->indexedStamp = 0;
+        if (restored) {
+            // Index files saved for the change that was taken back no longer carry the table's
+            // stamp; this writes them for the table as it is again. Should that fail as well,
+            // they stay untrusted and the next sync tries again.
+            try {
+                loadIndexes(s_->indexes);
+            } catch (const Error&) {
+            }
+        }
+    }
+    try {
+        throw;
+    } catch (const WriteError& e) {
+        throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+    }
 }
 
 std::uint32_t Table::appendBlank() { return append(blank()); }
@@ -467,31 +725,42 @@ void Table::setDeleted(std::uint32_t recno, bool deleted)
 void Table::zap()
 {
     s_->requireExclusive("모든 레코드 지우기");
-    LockGuard lock = s_->lockHeader();
-    s_->newStamp();
-    const char eof = endOfFile;
-    s_->file.writeAt(s_->header.headerLength, &eof, 1);
-    s_->file.truncate(s_->header.headerLength + 1u);
-    s_->writeCount(0);
+    rewriteKeeping(nullptr);
     if (s_->memo) {
-        std::string memo(memoBlockSize, '\0');
-        memo[0] = 1;
-        memo[16] = 0x03;
-        s_->memo->writeAt(0, memo.data(), memo.size());
-        s_->memo->truncate(memoBlockSize);
+        // No record points into the memo file any more: whatever happens to it now, the table
+        // stays whole.
+        File& memo = *s_->memo;
+        memo.truncate(memoBlockSize);
+        Undo undo(memo);
+        undo.keep(0, memoBlockSize);
+        std::string head(memoBlockSize, '\0');
+        head[0] = 1;
+        head[16] = 0x03;
+        try {
+            memo.writeAt(0, head.data(), head.size());
+        } catch (...) {
+            undo.restore();
+            throw;
+        }
     }
-    rebuildIndexes();
 }
 
-// The packed table is written beside the old one and renamed into its place, so a crash at
-// any moment leaves either the whole old table or the whole new one. Nobody else can have the
-// table open (the exclusive open-mode lock), so the rename replaces a file open nowhere else;
-// the new file carries that lock before it takes the name. The memo file is left as it is:
-// the kept records point at the same blocks.
 void Table::pack()
 {
     s_->requireExclusive("삭제 표시된 레코드 없애기");
-    File packed = File::open(sibling(s_->path, ".PAK"), true);
+    rewriteKeeping([](const RecordView& r) { return !r.deleted(); });
+}
+
+// The table is written anew beside the old one with the records that `keep` accepts (none
+// when it is empty) and renamed into its place, so a crash or a full disk at any moment leaves
+// either the whole old table or the whole new one. Nobody else can have the table open (the
+// exclusive open-mode lock), so the rename replaces a file open nowhere else; the new file
+// carries that lock before it takes the name. The memo file is left as it is: kept records
+// point at the same blocks.
+void Table::rewriteKeeping(const std::function<bool(const RecordView&)>& keep)
+{
+    SideFile side(sibling(s_->path, ".PAK"));
+    File packed = File::open(side.path(), true);
     if (!packed.tryLock(openModeByte, 1, File::LockKind::Write))
         throw Error(packed.name(), "다른 작업장에서 열어 두고 있어 쓸 수 없습니다");
     std::uint32_t kept = 0;
@@ -505,29 +774,32 @@ void Table::pack()
         std::string out;
         out.reserve((std::size_t{1} << 20) + length);
         std::uint64_t at = s_->header.headerLength;
-        scan([&](const RecordView& r) {
-            if (r.deleted())
+        if (keep) {
+            scan([&](const RecordView& r) {
+                if (!keep(r))
+                    return true;
+                out.append(r.bytes());
+                ++kept;
+                if (out.size() >= (std::size_t{1} << 20)) {
+                    packed.writeAt(at, out.data(), out.size());
+                    at += out.size();
+                    out.clear();
+                }
                 return true;
-            out.append(r.bytes());
-            ++kept;
-            if (out.size() >= (std::size_t{1} << 20)) {
-                packed.writeAt(at, out.data(), out.size());
-                at += out.size();
-                out.clear();
-            }
-            return true;
-        });
+            });
+        }
         out.push_back(endOfFile);
         packed.writeAt(at, out.data(), out.size());
         const auto b = dateAndCount(kept);
         std::memcpy(head.data() + 1, b.data(), b.size());
-        // The packed file is a new state of the table: index files saved before it are stale.
+        // The new file is a new state of the table: index files saved before it are stale.
         stamp = freshStamp();
         encodeChangeStamp(stamp, reinterpret_cast<unsigned char*>(head.data()) + changeStampAt);
         packed.writeAt(0, head.data(), head.size());
         packed.flush();
     }
     File::replace(s_->file, std::move(packed));
+    side.placed();
     s_->count = kept;
     s_->header.recordCount = kept;
     s_->stamp = stamp;
@@ -555,34 +827,40 @@ std::uint32_t Table::appendFrom(Table& source)
         pairs.push_back({j, i, raw});
     }
 
+    // All the records or none: a failure part-way takes back those already appended.
     std::uint32_t added = 0;
     LockGuard lock = s_->lockHeader();
-    s_->newStamp();
-    source.scan([&](const RecordView& r) {
-        if (r.deleted())
+    Undo undo = s_->beginAppend();
+    try {
+        s_->newStamp();
+        source.scan([&](const RecordView& r) {
+            if (r.deleted())
+                return true;
+            Record out(s_->schema);
+            for (const auto& p : pairs) {
+                const auto& type = to.field(p.to).type;
+                if (p.raw)
+                    out.setRaw(p.to, r.raw(p.from));
+                else if (from.field(p.from).type != type || r.isBlank(p.from))
+                    continue;
+                else if (type == FieldType::Character)
+                    out.setText(p.to, r.text(p.from));
+                else if (type == FieldType::Numeric)
+                    out.setNumber(p.to, r.number(p.from));
+                else if (type == FieldType::Memo)
+                    writeMemoBytes(out, p.to, source.readMemoBytes(r, p.from));
+                else
+                    out.setRaw(p.to, r.raw(p.from));
+            }
+            appendLocked(out.bytes());
+            ++added;
             return true;
-        Record out(s_->schema);
-        for (const auto& p : pairs) {
-            const auto& type = to.field(p.to).type;
-            if (p.raw)
-                out.setRaw(p.to, r.raw(p.from));
-            else if (from.field(p.from).type != type || r.isBlank(p.from))
-                continue;
-            else if (type == FieldType::Character)
-                out.setText(p.to, r.text(p.from));
-            else if (type == FieldType::Numeric)
-                out.setNumber(p.to, r.number(p.from));
-            else if (type == FieldType::Memo)
-                writeMemoBytes(out, p.to, source.readMemoBytes(r, p.from));
-            else
-                out.setRaw(p.to, r.raw(p.from));
-        }
-        appendLocked(out.bytes());
-        ++added;
-        return true;
-    });
-    if (!s_->indexes.empty())
-        rebuildIndexes();
+        });
+        if (!s_->indexes.empty())
+            rebuildIndexes();
+    } catch (...) {
+        undone(undo.restore());
+    }
     return added;
 }
 
@@ -643,11 +921,23 @@ void Table::writeMemoBytes(Record& record, int field, std::string_view bytes)
     data.push_back(endOfFile);
     data.push_back(endOfFile);
     data.resize((data.size() + memoBlockSize - 1) / memoBlockSize * memoBlockSize, '\0');
-    memo.writeAt(static_cast<std::uint64_t>(next) * memoBlockSize, data.data(), data.size());
-    const std::uint32_t after = next + static_cast<std::uint32_t>(data.size() / memoBlockSize);
-    const unsigned char n[4] = {static_cast<unsigned char>(after & 0xFF), static_cast<unsigned char>((after >> 8) & 0xFF),
-                                static_cast<unsigned char>((after >> 16) & 0xFF), static_cast<unsigned char>(after >> 24)};
-    memo.writeAt(0, n, 4);
+    // The blocks go behind everything in the file and the pointer moves past them only once
+    // they are whole; a failure takes both back.
+    Undo undo(memo);
+    undo.keep(0, std::string(reinterpret_cast<const char*>(b), sizeof b));
+    undo.keepEnd(static_cast<std::uint64_t>(next) * memoBlockSize, data.size());
+    try {
+        memo.writeAt(static_cast<std::uint64_t>(next) * memoBlockSize, data.data(), data.size());
+        const std::uint32_t after = next + static_cast<std::uint32_t>(data.size() / memoBlockSize);
+        const unsigned char n[4] = {static_cast<unsigned char>(after & 0xFF),
+                                    static_cast<unsigned char>((after >> 8) & 0xFF),
+                                    static_cast<unsigned char>((after >> 16) & 0xFF),
+                                    static_cast<unsigned char>(after >> 24)};
+        memo.writeAt(0, n, 4);
+    } catch (const WriteError& e) {
+        const bool restored = undo.restore();
+        throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+    }
     char digits[16];
     std::snprintf(digits, sizeof digits, "%10u", next);
     record.setRaw(field, std::string_view(digits, 10));

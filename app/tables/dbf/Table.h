@@ -29,19 +29,21 @@ struct LockPolicy {
 // What an exclusive open with `repair` is about to change in a table file.
 struct Mending {
     std::uint32_t countBefore = 0; // the header's record count
-    std::uint32_t countAfter = 0;  // the whole records present (see Shape.h)
+    std::uint32_t countAfter = 0;  // the counted records that are all there (see Shape.h)
     std::uint64_t cutAt = 0;       // the file ends here after the end-of-file mark that follows
-    std::string cut;               // the bytes cut off at cutAt: a torn last record; empty for none
+    std::string cut;               // the bytes cut off at cutAt; empty for none
+    std::filesystem::path keptIn;  // the side file that receives `cut` before the cut; empty for none
 };
 
 struct OpenOptions {
     Access access = Access::Shared;
-    // With exclusive access: set the record count to the whole records present (a count that
-    // runs past the end of the file comes down, whole records written after the count are
-    // counted), cut a torn last record and restore a missing end-of-file mark.
+    // With exclusive access: set a record count that runs past the end of the file back to the
+    // whole records present, restore a missing end-of-file mark, and cut whatever else follows
+    // the counted records (a torn record, an append stopped before its count: see Shape.h)
+    // after copying it to "<table>.tail" (.tail2, ... when that exists).
     bool repair = false;
-    // Called before a repair changes the file (a copy of what is cut can be kept); an exception
-    // from it fails the open with the file unchanged.
+    // Called before a repair changes anything (the side file included); an exception from it
+    // fails the open with the files unchanged.
     std::function<void(const Mending&)> beforeMending{};
     LockPolicy locks{};
 };
@@ -56,6 +58,8 @@ struct CreateOptions {
 // count is re-read from the header before every append and whenever a record beyond the known
 // count is asked for; an append holds the header lock while it writes the record, the end-of-file
 // mark and the new count; every write is handed to the operating system before the call returns.
+// A change that fails part-way (a full disk, a refused write) is taken back before the error is
+// thrown: the files are as they were before the call.
 class Table {
 public:
     static void create(const std::filesystem::path& file, std::span<const FieldDef> fields,
@@ -133,6 +137,8 @@ private:
     struct State;
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
+    [[noreturn]] void undone(bool restored);
+    void rewriteKeeping(const std::function<bool(const RecordView&)>& keep);
     void syncLocked();
     void loadIndexes(const std::vector<std::shared_ptr<Index>>& which);
     void rebuildIndexes();
