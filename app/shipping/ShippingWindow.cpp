@@ -10,6 +10,7 @@
 #include "QueueView.h"
 #include "ReloadCommand.h"
 #include "ScheduleGrid.h"
+#include "ReturnCommands.h"
 #include "ShippingQueues.h"
 #include "ShippingTexts.h"
 #include "StartupTexts.h"
@@ -122,6 +123,10 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     lent.keyCheck = [this](const QString& context, int key) { return key_chk(context, key); };
     lent.clicked = [this](int plant, int row) { queueClicked(plant, row); };
     lent.truckList = [this](const QString& truck) { showTruckOfTicket(truck); };
+    lent.numberCellFocused = [this](int plant) {
+        if (returnCommands_)
+            returnCommands_->showBeside(plant);
+    };
     lent.printer = printer_;
     if (!makeLink)
         makeLink = [] { return std::make_unique<panel::QtSerialLink>(); };
@@ -148,13 +153,15 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     showTime();
     clockTimer_->start();
 
-    // The commands that are carried out here; the return trip and the mortar addition come with
-    // their own work.
+    // The commands that are carried out here.
     keys_.setHandler(ShippingCommand::SelectPlant1, [this] { colourQueues(); });
     keys_.setHandler(ShippingCommand::SelectPlant2, [this] { colourQueues(); });
     keys_.setHandler(ShippingCommand::ResendBatchData, [this] { queues_->sender().data_send(); });
     keys_.setHandler(ShippingCommand::DeleteQueueRow, [this] { queues_->queue().deleteRow(); });
     keys_.setHandler(ShippingCommand::TakeTypedOrderNumber, [this] { queues_->takeNumberInCell(); });
+    keys_.setHandler(ShippingCommand::HideReturnMortarButtons, [this] { returnCommands_->hide(); });
+    keys_.setHandler(ShippingCommand::ReturnTrip, [this] { returnCommands_->pressReturn(); });
+    keys_.setHandler(ShippingCommand::MortarAddition, [this] { returnCommands_->pressMortar(); });
     keys_.setHandler(ShippingCommand::DeleteOrder, [this] {
         if (schedule_)
             schedule_->deleteCurrent();
@@ -300,6 +307,8 @@ void ShippingWindow::buildControls()
         queueViews_[static_cast<std::size_t>(p - 1)] = grid;
         queues_->bind(p, grid, input);
     }
+    returnCommands_ = new ReturnCommands(state_, workspace_, errors_, *masterForms_, *queues_, queues_->returns(), screen,
+                                         [this](const QString& text) { setStatus(text); });
 
     // The truck list.
     truckListCaption_ = label(u(t::truckListCaption), 768, 44, 120);

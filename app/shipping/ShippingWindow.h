@@ -33,6 +33,7 @@ class ErrorHandler;
 class MasterForms;
 class MessageService;
 class ScheduleGrid;
+class ReturnCommands;
 class ShippingQueues;
 class WorkAreaModel;
 namespace print {
@@ -118,6 +119,7 @@ public:
     WorkAreaModel* queueModel(int plant) const;
     // The loading queues, their views and the panel link.
     ShippingQueues& queues() { return *queues_; }
+    ReturnCommands& returnCommands() { return *returnCommands_; }
     WorkAreaModel* truckListModel() const { return truckModel_.get(); }
 
 signals:
@@ -183,6 +185,7 @@ private:
 
     MasterForms* masterForms_ = nullptr;
     ShippingQueues* queues_ = nullptr;
+    ReturnCommands* returnCommands_ = nullptr;
     std::unique_ptr<print::LayoutPrinter> ownPrinter_;
     print::LayoutPrinter* printer_ = nullptr;
     std::unique_ptr<ScheduleGrid> schedule_;
