@@ -120,6 +120,20 @@ TEST_F(ReturnScreen, F3OpensTheReturnBoxAndTheSecondEditorTakesTheOrder)
     EXPECT_DOUBLE_EQ(row(1).number("LUBE"), 4.50) << "order 1 has 6 m3 left: 6 less 1.50";
 }
 
+TEST_F(ReturnScreen, TheSecondEditorShowsNoButtonsWhenItMovesTheCursorBack)
+{
+    focusNumberCell();
+    QTest::keyClick(grid(), Qt::Key_F3);
+    QWidget* hoy = openBox();
+    ASSERT_NE(hoy, nullptr);
+    // The cursor moved meanwhile (a click in the queue while the box was open).
+    grid()->setCurrentIndex(grid()->model()->index(0, Q::Volume));
+    QTest::mouseClick(find<QPushButton>(hoy, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(grid()->currentIndex().column(), Q::No);
+    ASSERT_NE(numberEditor(), nullptr);
+    EXPECT_FALSE(find(&window, "Commandgroup1")->isVisible());
+}
+
 TEST_F(ReturnScreen, F4MortarBoxFindsTheRatiosDesignAndFillsTheMortarRow)
 {
     focusNumberCell();
