@@ -6,11 +6,14 @@
 #include "QueueStatus.h"
 #include "QueueView.h"
 #include "ReturnBoxes.h"
+#include "ReturnIssueBox.h"
 #include "ReturnTexts.h"
 #include "ReturnTrips.h"
 #include "ShippingQueues.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
+#include "tables/Catalog.h"
+#include "tables/Workspace.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -125,6 +128,22 @@ void ReturnCommands::pressMortar()
     state_.mol_name = box;
     box->show();
     box->findChild<QWidget*>(QStringLiteral("Text1"))->setFocus(Qt::OtherFocusReason);
+}
+
+void ReturnCommands::openReturnIssue()
+{
+    const dbf::Record ticket =
+        workspace_.area(tables::area::CHUL_SONG).table().read(static_cast<std::uint32_t>(std::max(state_.so_pos, 1)));
+    ReturnIssueBox::Work work;
+    work.status = status_;
+    work.issue = [this](int target, const QString& time, int digit) {
+        bool issued = false;
+        errors_.runStep(QStringLiteral("hoycar"), [&] { issued = returns_.issueReturnTrip(target, time, digit); });
+        return issued;
+    };
+    auto* box = new ReturnIssueBox(screen_, ticket, std::move(work));
+    box->show();
+    box->findChild<QWidget*>(QStringLiteral("Text11"))->setFocus(Qt::OtherFocusReason);
 }
 
 void ReturnCommands::mortarRatioLeft(QChar ratio)

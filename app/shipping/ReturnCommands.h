@@ -37,6 +37,9 @@ public:
     void hide();
     void pressReturn();
     void pressMortar();
+    // The ticket functions' F2: the return-trip issue box for the ticket at so_pos of the day's
+    // tickets (the work list holds them at the same record numbers).
+    void openReturnIssue();
 
 private:
     void editNumberAgain(bool second);

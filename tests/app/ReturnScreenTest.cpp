@@ -13,8 +13,10 @@
 #include "print/PdfLayoutPrinter.h"
 #include "shipping/Plant.h"
 #include "shipping/QueueView.h"
+#include "shipping/ReturnCommands.h"
 #include "shipping/ShippingWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -200,5 +202,62 @@ TEST_F(ReturnScreen, RatioWithoutADesignOpensTheMixDesignForm)
     EXPECT_EQ(state.head, 1);
     form->close();
 }
+
+// hoycar over the day's first ticket (order 1, 6.00 m3, truck 1021, digit 1).
+struct IssueBoxCase {
+    const char* name;
+    const char* target;
+    bool issued;
+};
+
+class ReturnIssueScreen : public ReturnScreen, public ::testing::WithParamInterface<IssueBoxCase> {};
+
+TEST_P(ReturnIssueScreen, EnterInTheDigitIssuesOrKeepsTheBoxOpen)
+{
+    const IssueBoxCase& c = GetParam();
+    day.set(tables::area::CHUL_SONG, 1, {{"CODE", 1.0}, {"NAME", std::string("김철수")}, {"TIME", std::string("0900")}});
+    state.so_pos = 1;
+    const auto tickets = workspace.area(tables::area::CHUL_SONG).table().refreshCount();
+    window.returnCommands().openReturnIssue();
+    QWidget* box = find(&window, "hoycar");
+    EXPECT_EQ(box->windowTitle(), "회차발행");
+    EXPECT_EQ(find<QLineEdit>(box, "Text1")->text(), "1");
+    EXPECT_EQ(find<QLineEdit>(box, "Text6")->text(), "6.00");
+    EXPECT_EQ(find<QLineEdit>(box, "Text7")->text(), "1021");
+    EXPECT_TRUE(find<QLineEdit>(box, "Text7")->isReadOnly());
+    auto* target = find<QLineEdit>(box, "Text11");
+    EXPECT_EQ(target->text().trimmed(), "1") << "starts with the ticket's order";
+    EXPECT_EQ(find<QLineEdit>(box, "Text12")->text().trimmed(), "-");
+    EXPECT_EQ(find<QLineEdit>(box, "Text13")->text(), "1");
+    EXPECT_EQ(status(), "회차할곳의 예정코드를 입력하세요");
+
+    target->selectAll();
+    QTest::keyClicks(target, QString::fromLatin1(c.target));
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(status(), "시간을 입력하세요 -- 『-』는 자동");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(status(), "『Enter』확인");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    const dbf::Record source = workspace.area(tables::area::CHUL_SONG).table().read(1);
+    if (c.issued) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<QWidget*>(QStringLiteral("hoycar")) == nullptr; }, 20000));
+        EXPECT_EQ(source.text("CHEK_CONT"), "회차");
+        auto& table = workspace.area(tables::area::CHUL_SONG).table();
+        ASSERT_EQ(table.refreshCount(), tickets + 1);
+        EXPECT_EQ(table.read(tickets + 1).number("CODE"), 2);
+        EXPECT_EQ(table.read(tickets + 1).text("TIME"), "0930") << "the clock at issue";
+    } else {
+        EXPECT_EQ(status(), "예정 번호를 찾을수 없습니다. !!!");
+        EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("hoycar")), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), target);
+        EXPECT_EQ(source.number("CHEK"), 0);
+        EXPECT_EQ(workspace.area(tables::area::CHUL_SONG).table().refreshCount(), tickets);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ReturnIssueScreen,
+                         ::testing::Values(IssueBoxCase{"OrderTwo", "2", true}, IssueBoxCase{"NotInSchedule", "77", false}),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
