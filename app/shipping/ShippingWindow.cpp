@@ -320,6 +320,18 @@ void ShippingWindow::buildControls()
     grid2_ = makeGrid(screen, QStringLiteral("Grid2"));
     grid2_->setToolTip(u(t::truckListTip));
     place(grid2_, 766, 72, 250, truckListHeight);
+    // "코드" or "기사명": the list and the truck master table take that order.
+    connect(grid2_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column > 1)
+            return;
+        errors_.runStep(QStringLiteral("Grid2 header"), [&] {
+            trucksByDriver_ = column == 1;
+            if (workspace_.isOpen(tables::area::IM_CAR))
+                orderTruckMaster(workspace_, trucksByDriver_);
+            if (truckModel_)
+                truckModel_->reload();
+        });
+    });
     connect(grid2_, &QTableView::doubleClicked, this, [this] {
         errors_.runStep(QStringLiteral("rebuild the truck list"), [this] { rebuildTruckList(); });
     });
@@ -567,7 +579,12 @@ void ShippingWindow::buildGrids()
     if (workspace_.isOpen(tables::area::CHUL_SONG)) {
         truckModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_SONG), truckListColumns(),
                                                       &errors_);
-        truckModel_->setRowSource([](tables::WorkArea& tickets) { return truckTrips(tickets); });
+        truckModel_->setRowSource([this](tables::WorkArea& tickets) {
+            auto rows = truckTrips(tickets);
+            if (trucksByDriver_)
+                sortTruckTrips(rows, true);
+            return rows;
+        });
         truckModel_->setRowStyle([this](const dbf::RecordView& r) {
             CellStyle s;
             s.background = grid2_->currentIndex().row() == static_cast<int>(r.recno()) - 1 ? truckCurrentRow

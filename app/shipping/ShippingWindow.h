@@ -161,6 +161,7 @@ private:
     bool ending_ = false;
     bool refreshing_ = false;
     bool truckListEnlarged_ = false;
+    bool trucksByDriver_ = false; // the truck list's header "기사명" was clicked last
     bool letterTestPending_ = false; // Esc answered No: the next key is a panel letter
     bool selectorActing_ = false;
 

@@ -17,6 +17,7 @@
 #include "shipping/ShippingWindow.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -201,6 +203,34 @@ TEST_F(ReturnScreen, RatioWithoutADesignOpensTheMixDesignForm)
     EXPECT_EQ(form->objectName(), "bhap");
     EXPECT_EQ(state.head, 1);
     form->close();
+}
+
+TEST_F(ReturnScreen, TheDriverHeaderSortsTheTruckListAndTheTruckMaster)
+{
+    const std::map<std::string, std::string> drivers{
+        {"1021", "최동욱"}, {"1022", "김민수"}, {"1035", "박영호"}, {"2040", "강재원"}, {"3107", "이상철"}, {"2041", "정상훈"}};
+    dbf::Table& tickets = workspace.area(tables::area::CHUL_SONG).table();
+    for (std::uint32_t r = 1; r <= tickets.refreshCount(); ++r)
+        day.set(tables::area::CHUL_SONG, r, {{"NAME", drivers.at(tickets.read(r).text("CNO"))}});
+    auto* list = find<QTableView>(&window, "Grid2");
+    const auto numbers = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            out.push_back(list->model()->index(row, 0).data().toString().toStdString());
+        return out;
+    };
+    const auto clickHeader = [&](int section) {
+        QHeaderView* header = list->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+
+    clickHeader(1);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"2040", "1022", "1035", "3107", "1021"}));
+    EXPECT_EQ(workspace.area(tables::area::IM_CAR).order(), "T_NAME") << "the truck form lists by driver";
+    clickHeader(0);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1021", "1022", "1035", "2040", "3107"}));
+    EXPECT_EQ(workspace.area(tables::area::IM_CAR).order(), "T_CODE");
 }
 
 // hoycar over the day's first ticket (order 1, 6.00 m3, truck 1021, digit 1).
