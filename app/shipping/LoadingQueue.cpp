@@ -41,17 +41,6 @@ std::string_view leadingCharacters(std::string_view bytes, std::size_t chars, st
     return bytes.substr(0, at);
 }
 
-// A number as four characters with two decimals, fewer decimals when it is wider.
-QString fourCharacters(double value)
-{
-    for (int decimals = 2; decimals >= 0; --decimals) {
-        const QString s = QString::number(value, 'f', decimals);
-        if (s.size() <= 4)
-            return s.rightJustified(4);
-    }
-    return QStringLiteral("****");
-}
-
 } // namespace
 
 LoadingQueue::LoadingQueue(tables::Workspace& workspace, ProgramState& state, MessageService& messages,
@@ -110,7 +99,13 @@ bool LoadingQueue::chul_ip(std::optional<int> givenRow)
             return false;
         }
     }
+    putOrder(plant, r, order);
+    screen_.redraw();
+    return true;
+}
 
+void LoadingQueue::putOrder(const Plant& plant, int r, const dbf::Record& order)
+{
     dbf::Record target = row(plant, r);
     target.setNumber("CODE", order.number("CODE"));
     target.setText("SAHO", order.text("SAHO"));
@@ -138,8 +133,6 @@ bool LoadingQueue::chul_ip(std::optional<int> givenRow)
 
     target.setNumber("LUBE", std::min(order.number("JAN"), fullLoad) - target.number("MOLLUBE"));
     queue(plant).write(target);
-    screen_.redraw();
-    return true;
 }
 
 bool LoadingQueue::takeTypedOrderNumber(int number)

@@ -51,6 +51,9 @@ public:
     // the first empty row (rows 1 to 4) or, given, into `row` whatever it holds. False when
     // nothing changed (no order, the over-schedule question answered No, a full queue).
     bool chul_ip(std::optional<int> row = std::nullopt);
+    // The order's names and mix into the row (and its mortar row when the row carries a mortar
+    // mark), the load set to the smaller of the remaining volume and a full load, less MOLLUBE.
+    void putOrder(const Plant& plant, int row, const dbf::Record& order);
     // The order number typed into the number cell of the selected plant's current row.
     bool takeTypedOrderNumber(int number);
     // "1 호기 입력" / "2 호기 입력": the number of the order at recpos into the first empty row

@@ -50,4 +50,14 @@ QueueRowState click_chk(tables::Workspace& ws, const ProgramState& state)
     return out;
 }
 
+QString fourCharacters(double value)
+{
+    for (int decimals = 2; decimals >= 0; --decimals) {
+        const QString s = QString::number(value, 'f', decimals);
+        if (s.size() <= 4)
+            return s.rightJustified(4);
+    }
+    return QStringLiteral("****");
+}
+
 } // namespace mixyard

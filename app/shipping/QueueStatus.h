@@ -25,6 +25,10 @@ struct QueueRowState {
 // no row of the queue (before any queue cell had the focus).
 int currentQueueRow(tables::Workspace& workspace, const ProgramState& state, const Plant& plant);
 
+// A volume as the status texts show it: four characters with two decimals, fewer decimals when
+// it is wider.
+QString fourCharacters(double value);
+
 // click_chk for the selected plant:
 //   row 1 while its batches run (batch count 1 or more): "1 호기 " + count + "벳치 생산중!!!",
 //     focus to the number column;

@@ -289,6 +289,8 @@ void QueueView::currentChanged(const QModelIndex& current, const QModelIndex& pr
         const int row = rowAt(current.row());
         if (const auto column = queueColumn(current.column())) {
             queue_.focusCell(plant_, row, *column);
+            if (*column == QueueColumn::Number && screen_.numberFocused)
+                screen_.numberFocused(plant_.number);
         } else {
             selectPlant(state_, plant_.number);
             state_.*plant_.currentRow = row;

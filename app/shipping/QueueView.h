@@ -37,6 +37,7 @@ public:
         std::function<void(int plant, int row)> clicked;    // a click selects the plant: click_chk
         std::function<void(const QString&)> refused;        // a typed value that does not fit, to text8
         std::function<void()> selected;                     // the plant was selected: both views recoloured
+        std::function<void(int plant)> numberFocused;       // the number column got the focus
     };
 
     QueueView(const Plant& plant, QTableView* view, ProgramState& state, tables::Workspace& workspace,

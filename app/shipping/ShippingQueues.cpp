@@ -26,6 +26,7 @@ ShippingQueues::ShippingQueues(ProgramState& state, tables::Workspace& workspace
       ports_(new panel::PanelPorts(clock, errors, std::move(makeLink), this)),
       tickets_(workspace, state, clock, *window_.printer, errors, *this),
       sender_(workspace, state, *ports_, *this), queue_(workspace, state, messages, *this, tickets_, sender_),
+      returns_(workspace, state, *this, queue_, tickets_, messages),
       panelMessages_(state, *this, queue_, sender_, tickets_)
 {
     ports_->setReceiver([this](int p, const QByteArray& text) { panelMessages_.bp_comm(plant(p), text); });
@@ -47,6 +48,7 @@ void ShippingQueues::bind(int plantNumber, QTableView* view, QAbstractButton* in
     screen.clicked = window_.clicked;
     screen.refused = window_.setStatus;
     screen.selected = [this] { colour(); };
+    screen.numberFocused = window_.numberCellFocused;
     views_[index(plantNumber)] =
         std::make_unique<QueueView>(p, view, state_, workspace_, errors_, queue_, std::move(screen), this);
     inputs_[index(plantNumber)] = inputButton;

@@ -5,6 +5,7 @@
 #include "PanelMessages.h"
 #include "QueueScreen.h"
 #include "QueueView.h"
+#include "ReturnTrips.h"
 #include "panel/PanelPorts.h"
 #include "tickets/TicketIssuer.h"
 #include "tickets/TicketScreen.h"
@@ -55,6 +56,7 @@ public:
         std::function<bool(const QString&, int)> keyCheck; // key_chk
         std::function<void(int plant, int row)> clicked;    // click_chk after a click in a queue
         std::function<void(const QString& truck)> truckList; // the truck list, `truck` highlighted
+        std::function<void(int plant)> numberCellFocused;    // Commandgroup1 beside that queue
         print::LayoutPrinter* printer = nullptr;             // where the tickets are printed
     };
 
@@ -86,6 +88,7 @@ public:
     bool pickClosed();
 
     LoadingQueue& queue() { return queue_; }
+    ReturnTrips& returns() { return returns_; }
     BatchSender& sender() { return sender_; }
     PanelMessages& panelMessages() { return panelMessages_; }
     panel::PanelPorts& ports() { return *ports_; }
@@ -114,6 +117,7 @@ private:
     TicketIssuer tickets_;
     BatchSender sender_;
     LoadingQueue queue_;
+    ReturnTrips returns_;
     PanelMessages panelMessages_;
     std::array<std::unique_ptr<QueueView>, 2> views_;
     std::array<QPointer<QAbstractButton>, 2> inputs_;

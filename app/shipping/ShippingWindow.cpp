@@ -10,6 +10,7 @@
 #include "QueueView.h"
 #include "ReloadCommand.h"
 #include "ScheduleGrid.h"
+#include "ReturnCommands.h"
 #include "ShippingQueues.h"
 #include "ShippingTexts.h"
 #include "StartupTexts.h"
@@ -122,6 +123,10 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     lent.keyCheck = [this](const QString& context, int key) { return key_chk(context, key); };
     lent.clicked = [this](int plant, int row) { queueClicked(plant, row); };
     lent.truckList = [this](const QString& truck) { showTruckOfTicket(truck); };
+    lent.numberCellFocused = [this](int plant) {
+        if (returnCommands_)
+            returnCommands_->showBeside(plant);
+    };
     lent.printer = printer_;
     if (!makeLink)
         makeLink = [] { return std::make_unique<panel::QtSerialLink>(); };
@@ -148,13 +153,15 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     showTime();
     clockTimer_->start();
 
-    // The commands that are carried out here; the return trip and the mortar addition come with
-    // their own work.
+    // The commands that are carried out here.
     keys_.setHandler(ShippingCommand::SelectPlant1, [this] { colourQueues(); });
     keys_.setHandler(ShippingCommand::SelectPlant2, [this] { colourQueues(); });
     keys_.setHandler(ShippingCommand::ResendBatchData, [this] { queues_->sender().data_send(); });
     keys_.setHandler(ShippingCommand::DeleteQueueRow, [this] { queues_->queue().deleteRow(); });
     keys_.setHandler(ShippingCommand::TakeTypedOrderNumber, [this] { queues_->takeNumberInCell(); });
+    keys_.setHandler(ShippingCommand::HideReturnMortarButtons, [this] { returnCommands_->hide(); });
+    keys_.setHandler(ShippingCommand::ReturnTrip, [this] { returnCommands_->pressReturn(); });
+    keys_.setHandler(ShippingCommand::MortarAddition, [this] { returnCommands_->pressMortar(); });
     keys_.setHandler(ShippingCommand::DeleteOrder, [this] {
         if (schedule_)
             schedule_->deleteCurrent();
@@ -300,6 +307,8 @@ void ShippingWindow::buildControls()
         queueViews_[static_cast<std::size_t>(p - 1)] = grid;
         queues_->bind(p, grid, input);
     }
+    returnCommands_ = new ReturnCommands(state_, workspace_, errors_, *masterForms_, *queues_, queues_->returns(), screen,
+                                         [this](const QString& text) { setStatus(text); });
 
     // The truck list.
     truckListCaption_ = label(u(t::truckListCaption), 768, 44, 120);
@@ -311,6 +320,18 @@ void ShippingWindow::buildControls()
     grid2_ = makeGrid(screen, QStringLiteral("Grid2"));
     grid2_->setToolTip(u(t::truckListTip));
     place(grid2_, 766, 72, 250, truckListHeight);
+    // "코드" or "기사명": the list and the truck master table take that order.
+    connect(grid2_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column > 1)
+            return;
+        errors_.runStep(QStringLiteral("Grid2 header"), [&] {
+            trucksByDriver_ = column == 1;
+            if (workspace_.isOpen(tables::area::IM_CAR))
+                orderTruckMaster(workspace_, trucksByDriver_);
+            if (truckModel_)
+                truckModel_->reload();
+        });
+    });
     connect(grid2_, &QTableView::doubleClicked, this, [this] {
         errors_.runStep(QStringLiteral("rebuild the truck list"), [this] { rebuildTruckList(); });
     });
@@ -558,7 +579,12 @@ void ShippingWindow::buildGrids()
     if (workspace_.isOpen(tables::area::CHUL_SONG)) {
         truckModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_SONG), truckListColumns(),
                                                       &errors_);
-        truckModel_->setRowSource([](tables::WorkArea& tickets) { return truckTrips(tickets); });
+        truckModel_->setRowSource([this](tables::WorkArea& tickets) {
+            auto rows = truckTrips(tickets);
+            if (trucksByDriver_)
+                sortTruckTrips(rows, true);
+            return rows;
+        });
         truckModel_->setRowStyle([this](const dbf::RecordView& r) {
             CellStyle s;
             s.background = grid2_->currentIndex().row() == static_cast<int>(r.recno()) - 1 ? truckCurrentRow

@@ -33,6 +33,7 @@ class ErrorHandler;
 class MasterForms;
 class MessageService;
 class ScheduleGrid;
+class ReturnCommands;
 class ShippingQueues;
 class WorkAreaModel;
 namespace print {
@@ -118,6 +119,7 @@ public:
     WorkAreaModel* queueModel(int plant) const;
     // The loading queues, their views and the panel link.
     ShippingQueues& queues() { return *queues_; }
+    ReturnCommands& returnCommands() { return *returnCommands_; }
     WorkAreaModel* truckListModel() const { return truckModel_.get(); }
 
 signals:
@@ -159,6 +161,7 @@ private:
     bool ending_ = false;
     bool refreshing_ = false;
     bool truckListEnlarged_ = false;
+    bool trucksByDriver_ = false; // the truck list's header "기사명" was clicked last
     bool letterTestPending_ = false; // Esc answered No: the next key is a panel letter
     bool selectorActing_ = false;
 
@@ -183,6 +186,7 @@ private:
 
     MasterForms* masterForms_ = nullptr;
     ShippingQueues* queues_ = nullptr;
+    ReturnCommands* returnCommands_ = nullptr;
     std::unique_ptr<print::LayoutPrinter> ownPrinter_;
     print::LayoutPrinter* printer_ = nullptr;
     std::unique_ptr<ScheduleGrid> schedule_;

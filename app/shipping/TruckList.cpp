@@ -1,7 +1,9 @@
 #include "TruckList.h"
 
+#include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -19,10 +21,51 @@ std::shared_ptr<const dbf::Schema> truckListSchema(const dbf::Schema& tickets)
         tickets.codec());
 }
 
+std::vector<dbf::Record> dayTickets(tables::WorkArea& tickets, const std::function<bool(const dbf::RecordView&)>& keep)
+{
+    std::vector<dbf::Record> out;
+    tickets.table().scan([&](const dbf::RecordView& r) {
+        if (!r.deleted() && keep(r))
+            out.emplace_back(tickets.table().read(r.recno()));
+        return true;
+    });
+    return out;
+}
+
+namespace {
+
+std::vector<dbf::Record> byTime(std::vector<dbf::Record> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const dbf::Record& a, const dbf::Record& b) { return a.text("TIME") < b.text("TIME"); });
+    return rows;
+}
+
+} // namespace
+
+std::vector<dbf::Record> orderTickets(tables::WorkArea& tickets, int code)
+{
+    const int field = tickets.table().schema().require("CODE");
+    return byTime(dayTickets(tickets, [&](const dbf::RecordView& r) { return std::lround(r.number(field)) == code; }));
+}
+
+std::vector<dbf::Record> truckTickets(tables::WorkArea& tickets, const QString& cno)
+{
+    const int field = tickets.table().schema().require("CNO");
+    const QString wanted = cno.trimmed();
+    return byTime(dayTickets(tickets, [&](const dbf::RecordView& r) {
+        return QString::fromStdString(std::string(r.text(field))).trimmed() == wanted;
+    }));
+}
+
+QString tripCountText(std::size_t tickets)
+{
+    return QString::fromUtf8("총 ") + QString::number(tickets) + QString::fromUtf8(" 회");
+}
+
 std::vector<dbf::Record> truckTrips(tables::WorkArea& tickets)
 {
-    dbf::Table& table = tickets.table();
-    const dbf::Schema& s = table.schema();
+    const dbf::Schema& s = tickets.table().schema();
     const int cno = s.require("CNO");
     const int name = s.require("NAME");
     const int chek = s.require("CHEK");
@@ -33,14 +76,11 @@ std::vector<dbf::Record> truckTrips(tables::WorkArea& tickets)
     };
     // Keyed by the stored bytes: code page 949 digits sort as the truck numbers do.
     std::map<std::string, Truck> trucks;
-    table.scan([&](const dbf::RecordView& r) {
-        if (r.deleted() || std::lround(r.number(chek)) == 1)
-            return true;
-        Truck& t = trucks[std::string(r.raw(cno))];
-        t.name = std::string(r.raw(name));
+    for (const dbf::Record& r : dayTickets(tickets, [&](const dbf::RecordView& v) { return std::lround(v.number(chek)) != 1; })) {
+        Truck& t = trucks[std::string(r.view().raw(cno))];
+        t.name = std::string(r.view().raw(name));
         ++t.trips;
-        return true;
-    });
+    }
 
     const auto schema = truckListSchema(s);
     std::vector<dbf::Record> rows;
@@ -53,6 +93,30 @@ std::vector<dbf::Record> truckTrips(tables::WorkArea& tickets)
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+void sortTruckTrips(std::vector<dbf::Record>& rows, bool byDriver)
+{
+    std::stable_sort(rows.begin(), rows.end(), [byDriver](const dbf::Record& a, const dbf::Record& b) {
+        const std::string_view an = a.view().raw(0), bn = b.view().raw(0);
+        if (byDriver) {
+            const std::string_view ad = a.view().raw(1), bd = b.view().raw(1);
+            if (ad != bd)
+                return ad < bd;
+        }
+        return an < bn;
+    });
+    std::uint32_t recno = 1;
+    for (dbf::Record& r : rows)
+        r.setRecno(recno++);
+}
+
+void orderTruckMaster(tables::Workspace& workspace, bool byDriver)
+{
+    tables::WorkArea& trucks = workspace.area(tables::area::IM_CAR);
+    const std::uint32_t current = trucks.recno();
+    trucks.setOrder(byDriver ? "T_NAME" : "T_CODE");
+    trucks.goTo(current);
 }
 
 } // namespace mixyard

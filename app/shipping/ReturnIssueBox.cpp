@@ -1,0 +1,126 @@
+#include "ReturnIssueBox.h"
+
+#include "ReturnTexts.h"
+#include "tables/dbf/Record.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace mixyard {
+
+namespace t = texts::returns;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+QLineEdit* entry(QWidget* parent, int number, const char* mask, const QString& text, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("Text%1").arg(number));
+    if (*mask)
+        e->setInputMask(QString::fromLatin1(mask));
+    e->setText(text);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QString textOf(const dbf::Record& r, const char* field) { return QString::fromStdString(r.text(field)); }
+
+} // namespace
+
+ReturnIssueBox::ReturnIssueBox(QWidget* parent, const dbf::Record& ticket, Work work)
+    : QFrame(parent), work_(std::move(work))
+{
+    setObjectName(QStringLiteral("hoycar"));
+    setWindowTitle(u(t::issueCaption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameStyle(QFrame::Box | QFrame::Raised);
+    setAutoFillBackground(true);
+
+    const QString code = QString::number(std::lround(ticket.number("CODE")));
+    const QString digit = textOf(ticket, "BNO").trimmed();
+    struct Copy {
+        const char* mask;
+        QString text;
+    };
+    const Copy copies[] = {
+        {"99", code},
+        {"", textOf(ticket, "SAHO")},
+        {"", textOf(ticket, "HYUN")},
+        {"9-999", textOf(ticket, "BCODE")},
+        {"99-999-99XXX", textOf(ticket, "BHAP")},
+        {"9.99", QString::number(ticket.number("LUBE"), 'f', 2)},
+        {"9999", textOf(ticket, "CNO")},
+        {"", textOf(ticket, "NAME")},
+        {"XXXX", textOf(ticket, "TIME")},
+        {"9", digit},
+    };
+    auto* grid = new QGridLayout(this);
+    auto* caption = new QLabel(u(t::issueCaption), this);
+    caption->setObjectName(QStringLiteral("caption"));
+    grid->addWidget(caption, 0, 0, 1, 10);
+    int number = 1;
+    for (const Copy& c : copies) {
+        grid->addWidget(entry(this, number, c.mask, c.text, true), 1, number - 1);
+        ++number;
+    }
+    target_ = entry(this, number++, "99", code, false);
+    time_ = entry(this, number++, "XXXX", QStringLiteral("-"), false);
+    digit_ = entry(this, number++, "9", digit, false);
+    grid->addWidget(target_, 2, 0);
+    grid->addWidget(time_, 2, 8);
+    grid->addWidget(digit_, 2, 9);
+    for (QLineEdit* e : {target_, time_, digit_})
+        e->installEventFilter(this);
+
+    adjustSize();
+    if (parent)
+        move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
+    raise();
+}
+
+bool ReturnIssueBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && !keepStatus_) {
+        if (watched == target_)
+            work_.status(u(t::issueTargetFocus));
+        else if (watched == time_)
+            work_.status(u(t::issueTimeFocus));
+        else
+            work_.status(u(t::issueBoxFocus));
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == digit_)
+                issue();
+            else
+                focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_Escape)
+            return true; // no way out but the issue
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ReturnIssueBox::issue()
+{
+    const int target = target_->text().trimmed().toInt();
+    const int digit = digit_->text().trimmed().toInt();
+    if (work_.issue(target, time_->text().trimmed(), digit)) {
+        close();
+        return;
+    }
+    // Back to the target, with the refusal left in the status line.
+    keepStatus_ = true;
+    target_->setFocus(Qt::OtherFocusReason);
+    keepStatus_ = false;
+}
+
+} // namespace mixyard
