@@ -37,3 +37,14 @@ inline constexpr char isReturned[] = "회차된 송장입니다. 처리할 수 �
 inline constexpr char noPartnerPlant[] = "호기가 1 에서 8 사이가 아니어서 바꿀 수 없습니다.";
 
 } // namespace mixyard::texts::ticketFunctions
+
+// The free issue screen's print.
+namespace mixyard::texts::freeIssue {
+
+inline constexpr char printTitle[] = "종료 확인";
+inline constexpr char askPrint[] = "송장 인쇄 하시겠습니까?";
+inline constexpr char ownForm[] = "자사";
+inline constexpr char otherForm[] = "타사";
+inline constexpr char printed[] = "송장 인쇄완료";
+
+} // namespace mixyard::texts::freeIssue
