@@ -67,9 +67,12 @@ TicketListScreen* TicketListScreen::open(QWidget* caller, TicketListContext cont
     if (context.state.sujung_name)
         return nullptr;
     auto* screen = new TicketListScreen(caller, std::move(context));
-    const bool built = screen->c_.errors.runStep(QStringLiteral("sujung Load"), [&] {
+    // The error box's "go on" must not open the screen over a list that was not built.
+    bool built = false;
+    screen->c_.errors.runStep(QStringLiteral("sujung Load"), [&] {
         WorkList::build(screen->c_.workspace);
         screen->bindList();
+        built = true;
     });
     if (!built) {
         screen->close();

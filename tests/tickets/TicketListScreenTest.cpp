@@ -206,4 +206,22 @@ TEST(TicketListScreen, CtrlPWritesTheColumnWidths)
     rig.screen->close();
 }
 
+TEST(TicketListScreen, ListHeldByAnotherWorkstationIsReportedAndNothingOpens)
+{
+    ScreenRig rig;
+    tables::Workspace other(rig.day.dir.path());
+    other.open(tables::catalog::IM_SONG);
+    EXPECT_EQ(rig.open(), nullptr);
+    ASSERT_EQ(rig.errorTexts().size(), 1);
+    EXPECT_TRUE(rig.errorTexts().front().contains(QStringLiteral("다른 작업장에서 사용 중"))) << rig.errorTexts().front().toStdString();
+    EXPECT_TRUE(rig.caller.isEnabled());
+    EXPECT_FALSE(rig.state.sujung_name);
+    EXPECT_EQ(rig.terminated, 0);
+    // Once the other workstation lets go, the screen opens with the whole list.
+    other.close(IM_SONG);
+    ASSERT_NE(rig.open(), nullptr);
+    EXPECT_EQ(rig.numbers().size(), 5u);
+    rig.screen->close();
+}
+
 } // namespace
