@@ -24,6 +24,7 @@
 #include "print/LayoutPrinter.h"
 #include "print/LayoutStore.h"
 #include "reports/ReportScreen.h"
+#include "tickets/TicketListScreen.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
@@ -444,8 +445,14 @@ void ShippingWindow::buildControls()
         });
     });
 
-    // The buttons that open screens not built yet stay disabled.
-    button("Command7", u(t::ticketManagement), 4, 368, 90)->setEnabled(false);
+    connect(button("Command7", u(t::ticketManagement), 4, 368, 90), &QPushButton::clicked, this, [this] {
+        errors_.runStep(QStringLiteral("Command7"), [this] {
+            TicketListScreen::open(this, {workspace_, state_, errors_, messages_, *printer_,
+                                          [this](const QString& text) { setStatus(text); }, [this] { tot_yejung(); },
+                                          [this] { refreshShared(); }, {}, {}});
+        });
+    });
+    // The button that opens a screen not built yet stays disabled.
     button("Command8", u(t::freeIssue), 98, 368, 90)->setEnabled(false);
     connect(button("Command10", u(t::dailyReport), 192, 368, 90), &QPushButton::clicked, this, [this] {
         errors_.runStep(QStringLiteral("Command10"), [this] {

@@ -1,6 +1,7 @@
 #include "TicketIssuer.h"
 
 #include "Clock.h"
+#include "RecordCopy.h"
 #include "ErrorHandler.h"
 #include "TicketNumbers.h"
 #include "TicketScreen.h"
@@ -148,24 +149,7 @@ std::optional<dbf::Record> TicketIssuer::writeBuffer(const Plant& plant, const d
         return std::nullopt;
     // Record 1 becomes the ticket itself, field by field by name.
     dbf::Record one = buffer.read(1);
-    const dbf::Schema& to = one.schema();
-    const dbf::Schema& from = ticket.schema();
-    for (int i = 0; i < static_cast<int>(to.fieldCount()); ++i) {
-        const int f = from.find(to.field(i).name);
-        if (f < 0) {
-            one.setBlank(i);
-        } else if (to.field(i).type == dbf::FieldType::Numeric) {
-            if (ticket.view().isBlank(f))
-                one.setBlank(i);
-            else
-                one.setNumber(i, ticket.number(f));
-        } else if (to.field(i).type == dbf::FieldType::Date) {
-            one.setDate(i, ticket.date(f));
-        } else {
-            one.setText(i, ticket.text(f));
-        }
-    }
-    one.setDeleted(false);
+    copyByName(one, ticket);
     buffer.write(one);
     return one;
 }

@@ -9,3 +9,42 @@ inline constexpr char alreadyIssued[] = " 호기 이미 발행되었습니다.";
 inline constexpr char issueFailed[] = " 호기 송장 발행실패.   확인요.";
 
 } // namespace mixyard::texts::tickets
+
+// The ticket functions of the ticket management screen: the question box's title, the questions,
+// the marks (chek_cont) and the status texts of the functions refused.
+namespace mixyard::texts::ticketFunctions {
+
+inline constexpr char questionTitle[] = "아니오 예";
+inline constexpr char askDelete[] = "삭제 하시겠습니까?";
+inline constexpr char askRestore[] = "복구 하시겠습니까?";
+inline constexpr char askReturnTrip[] = "회차발행 하시겠습니까?";
+inline constexpr char askReissue[] = "재발행 하시겠습니까?";
+inline constexpr char askCorrection[] = "수정발행 하시겠습니까?";
+inline constexpr char askPlantChange[] = "호기 수정 하시겠습니까?";
+inline constexpr char askTangsu[] = "탕수 수정 하시겠습니까?";
+
+inline constexpr char markDeleted[] = "삭제";
+inline constexpr char markRestored[] = "복구";
+inline constexpr char markReissued[] = "재발";
+inline constexpr char markCorrected[] = "수정";
+inline constexpr char markPlantChanged[] = "호기";
+inline constexpr char markReturned[] = "회차";
+inline constexpr char markTangsu[] = "탕수";
+
+inline constexpr char notDeleted[] = "삭제된 송장이 아닙니다. 복구할 것이 없습니다.";
+inline constexpr char isDeleted[] = "삭제된 송장입니다. 먼저 복구하세요.";
+inline constexpr char isReturned[] = "회차된 송장입니다. 처리할 수 없습니다.";
+inline constexpr char noPartnerPlant[] = "호기가 1 에서 8 사이가 아니어서 바꿀 수 없습니다.";
+
+} // namespace mixyard::texts::ticketFunctions
+
+// The free issue screen's print.
+namespace mixyard::texts::freeIssue {
+
+inline constexpr char printTitle[] = "종료 확인";
+inline constexpr char askPrint[] = "송장 인쇄 하시겠습니까?";
+inline constexpr char ownForm[] = "자사";
+inline constexpr char otherForm[] = "타사";
+inline constexpr char printed[] = "송장 인쇄완료";
+
+} // namespace mixyard::texts::freeIssue

@@ -1,0 +1,41 @@
+#include "OrderBooking.h"
+
+#include "tables/Catalog.h"
+#include "tables/Workspace.h"
+
+#include <cmath>
+
+namespace mixyard {
+
+std::optional<std::uint32_t> OrderBooking::find(int code) const
+{
+    std::optional<std::uint32_t> found;
+    workspace_.area(tables::area::CHUL_YEJUNG).table().scan([&](const dbf::RecordView& r) {
+        if (!r.deleted() && std::lround(r.number("CODE")) == code)
+            found = r.recno();
+        return !found;
+    });
+    return found;
+}
+
+std::optional<std::uint32_t> OrderBooking::book(int code, double volume, int trucks)
+{
+    const auto order = find(code);
+    if (order)
+        bookOn(*order, volume, trucks);
+    return order;
+}
+
+void OrderBooking::bookOn(std::uint32_t recno, double volume, int trucks)
+{
+    tables::WorkArea& schedule = workspace_.area(tables::area::CHUL_YEJUNG);
+    // Read just before the write: another workstation may have booked a load on it meanwhile.
+    dbf::Record order = schedule.table().read(recno);
+    const double shipped = order.number("CH") + volume;
+    order.setNumber("CH", shipped);
+    order.setNumber("NUGE", order.number("NUGE") + trucks);
+    order.setNumber("JAN", order.number("YE") - shipped);
+    schedule.write(order);
+}
+
+} // namespace mixyard
