@@ -449,7 +449,8 @@ void ShippingWindow::buildControls()
         errors_.runStep(QStringLiteral("Command7"), [this] {
             TicketListScreen::open(this, {workspace_, state_, errors_, messages_, *printer_,
                                           [this](const QString& text) { setStatus(text); }, [this] { tot_yejung(); },
-                                          [this] { refreshShared(); }, {}, {}});
+                                          [this] { refreshShared(); },
+                                          [this] { returnCommands_->openReturnIssue(); }, {}});
         });
     });
     // The button that opens a screen not built yet stays disabled.

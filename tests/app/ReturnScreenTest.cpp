@@ -233,6 +233,31 @@ TEST_F(ReturnScreen, TheDriverHeaderSortsTheTruckListAndTheTruckMaster)
     EXPECT_EQ(workspace.area(tables::area::IM_CAR).order(), "T_CODE");
 }
 
+// F2 on the ticket management screen: the list closes and the return-trip issue box opens over
+// the ticket that was chosen there.
+TEST_F(ReturnScreen, F2InTicketManagementOpensTheReturnTripIssueOfTheTicket)
+{
+    day.workspace.closeAll(); // the list takes the ticket work table alone
+    QTest::mouseClick(find<QPushButton>(&window, "Command7"), Qt::LeftButton);
+    QWidget* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("sujung") && w->isVisible())
+            list = w;
+    }
+    ASSERT_NE(list, nullptr);
+    auto* tickets = find<QTableView>(list, "Grid1");
+    tickets->setFocus();
+    messages.setNextAnswer(MessageService::Button::Yes);
+    QTest::keyClick(tickets, Qt::Key_F2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* box = window.findChild<QWidget*>(QStringLiteral("hoycar"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(find<QLineEdit>(box, "Text1")->text().trimmed(),
+              QString::number(workspace.area(tables::area::CHUL_SONG).table().read(state.so_pos).number("CODE")));
+    EXPECT_GT(state.so_pos, 0u);
+}
+
 // hoycar over the day's first ticket (order 1, 6.00 m3, truck 1021, digit 1).
 struct IssueBoxCase {
     const char* name;
