@@ -377,6 +377,14 @@ int waitExit(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A sanitizer build starts each worker many times slower; there the kill loop runs a fifth of
+// the kills, the count that proves it being the plain build's.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kills = 60;
+#else
+constexpr int kills = 300;
+#endif
+
 // A writer killed at any moment (SIGKILL, as a power cut of the process would) never leaves an
 // index file that carries the table's stamp with wrong keys; the next opening rebuilds what
 // is outdated and removes the temporary files the kill left.
@@ -386,7 +394,6 @@ TEST_F(TableIndexes, AKilledWriterNeverLeavesATrustedFileWithWrongKeys)
     for (int i = 0; i < 100; ++i)
         rows.emplace_back(indexworker::names[i % 6] + std::to_string(i), i);
     const auto p = makeTable(rows);
-    constexpr int kills = 300;
     std::mt19937 random(4711);
     int outdated = 0, leftovers = 0;
     for (int k = 0; k < kills; ++k) {
