@@ -65,15 +65,11 @@ void TicketFunctions::del_input(int key)
     }
 }
 
-bool TicketFunctions::ask(const char* question)
+std::uint32_t TicketFunctions::askAbout(const char* question)
 {
-    return messages_.askYesNo(QString::fromUtf8(t::questionTitle), QString::fromUtf8(question),
-                              MessageService::Icon::Question,
-                              MessageService::Button::Yes) == MessageService::Button::Yes;
-}
-
-std::uint32_t TicketFunctions::chosen()
-{
+    if (messages_.askYesNo(QString::fromUtf8(t::questionTitle), QString::fromUtf8(question),
+                           MessageService::Icon::Question, MessageService::Button::Yes) != MessageService::Button::Yes)
+        return 0;
     tables::WorkArea& list = workspace_.area(area::IM_SONG);
     if (list.eof())
         return 0;
@@ -116,9 +112,7 @@ dbf::Record TicketFunctions::fillBuffer(const dbf::Record& ticket)
 
 void TicketFunctions::remove()
 {
-    if (!ask(t::askDelete))
-        return;
-    const std::uint32_t recno = chosen();
+    const std::uint32_t recno = askAbout(t::askDelete);
     if (recno == 0)
         return;
     const dbf::Record ticket = workspace_.area(area::CHUL_SONG).table().read(recno);
@@ -137,9 +131,7 @@ void TicketFunctions::remove()
 
 void TicketFunctions::restore()
 {
-    if (!ask(t::askRestore))
-        return;
-    const std::uint32_t recno = chosen();
+    const std::uint32_t recno = askAbout(t::askRestore);
     if (recno == 0)
         return;
     const dbf::Record ticket = workspace_.area(area::CHUL_SONG).table().read(recno);
@@ -155,9 +147,7 @@ void TicketFunctions::restore()
 
 void TicketFunctions::returnTrip()
 {
-    if (!ask(t::askReturnTrip))
-        return;
-    const std::uint32_t recno = chosen();
+    const std::uint32_t recno = askAbout(t::askReturnTrip);
     if (recno == 0)
         return;
     if (refusedAsUncounted(workspace_.area(area::CHUL_SONG).table().read(recno)))
@@ -169,9 +159,7 @@ void TicketFunctions::returnTrip()
 
 void TicketFunctions::reissue()
 {
-    if (!ask(t::askReissue))
-        return;
-    const std::uint32_t recno = chosen();
+    const std::uint32_t recno = askAbout(t::askReissue);
     if (recno == 0)
         return;
     dbf::Table& tickets = workspace_.area(area::CHUL_SONG).table();
@@ -194,9 +182,7 @@ void TicketFunctions::reissue()
 
 void TicketFunctions::correct()
 {
-    if (!ask(t::askCorrection))
-        return;
-    const std::uint32_t recno = chosen();
+    const std::uint32_t recno = askAbout(t::askCorrection);
     if (recno == 0)
         return;
     dbf::Table& tickets = workspace_.area(area::CHUL_SONG).table();
@@ -212,9 +198,7 @@ void TicketFunctions::correct()
 
 void TicketFunctions::changePlant()
 {
-    if (!ask(t::askPlantChange))
-        return;
-    const std::uint32_t recno = chosen();
+    const std::uint32_t recno = askAbout(t::askPlantChange);
     if (recno == 0)
         return;
     const dbf::Record ticket = workspace_.area(area::CHUL_SONG).table().read(recno);
@@ -231,9 +215,7 @@ void TicketFunctions::changePlant()
 
 void TicketFunctions::markTangsu()
 {
-    if (!ask(t::askTangsu))
-        return;
-    const std::uint32_t recno = chosen();
+    const std::uint32_t recno = askAbout(t::askTangsu);
     if (recno == 0)
         return;
     if (refusedAsUncounted(workspace_.area(area::CHUL_SONG).table().read(recno)))

@@ -57,9 +57,9 @@ public:
     void del_input(int key);
 
 private:
-    bool ask(const char* question);
-    // The chosen ticket's record number, 0 with an empty list.
-    std::uint32_t chosen();
+    // Asks `question`; on Yes, the record number of the ticket under the list's cursor (also
+    // `so_pos`). 0 on No or with an empty list.
+    std::uint32_t askAbout(const char* question);
     bool refusedAsUncounted(const dbf::Record& ticket);
     void mark(std::uint32_t recno, int chek, const char* listText, const char* fileText, const char* bno = nullptr);
     dbf::Record fillBuffer(const dbf::Record& ticket);

@@ -2,6 +2,7 @@
 // through QSerialPort) with the panel simulator on a pty, driven through the shipping screen.
 
 #include "../panel/Pty.h"
+#include "../panel/SimulatorProcess.h"
 #include "Clock.h"
 #include "MessageService.h"
 #include "Program.h"
@@ -30,37 +31,6 @@ namespace {
 
 using namespace mixyard;
 using Q = QueueView::Column;
-
-// The simulator on the panel's end of the pty, stopped by its pid at the end.
-class Simulator {
-public:
-    Simulator(const QString& device, const QStringList& options)
-    {
-        process_.setProgram(QStringLiteral(MIXYARD_TEST_BIN "/panelsim"));
-        process_.setArguments(QStringList{QStringLiteral("--device"), device} + options);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start();
-        if (!process_.waitForStarted(20000))
-            throw std::runtime_error("panelsim did not start");
-    }
-    ~Simulator()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(20000)) {
-            process_.kill();
-            process_.waitForFinished(20000);
-        }
-    }
-    const QString& output()
-    {
-        output_ += QString::fromUtf8(process_.readAll());
-        return output_;
-    }
-
-private:
-    QProcess process_;
-    QString output_;
-};
 
 void typeInto(QTableView* view, int row, int column, const QString& text)
 {
