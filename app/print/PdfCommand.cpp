@@ -4,6 +4,7 @@
 #include "TicketLayouts.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
+#include "TerminalLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,22 +13,11 @@
 
 namespace mixyard::print {
 
-namespace {
-
-void say(std::FILE* to, const QString& text)
-{
-    const QByteArray bytes = (QStringLiteral("mixyard: ") + text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
-    std::fflush(to);
-}
-
-} // namespace
-
 int printPdfCommand(const std::filesystem::path& workdir, const QString& layout, const QString& out, std::FILE* err)
 {
     const tables::TableDef* buffer = ticketBuffer(layout);
     if (!buffer) {
-        say(err, QStringLiteral("--print-pdf prints the ticket layouts SONG1x, SONG2x and SONG3x, not %1").arg(layout));
+        sayOnTerminal(err, QStringLiteral("--print-pdf prints the ticket layouts SONG1x, SONG2x and SONG3x, not %1").arg(layout));
         return 1;
     }
     try {
@@ -38,7 +28,7 @@ int printPdfCommand(const std::filesystem::path& workdir, const QString& layout,
         QtLayoutPrinter printer(LayoutStore(workdir / tables::catalog::PRINT));
         printer.print(layout, data, Output::pdfFile(QDir::cleanPath(QFileInfo(out).absoluteFilePath()).toStdString()));
     } catch (const std::exception& e) {
-        say(err, QString::fromUtf8(e.what()));
+        sayOnTerminal(err, QString::fromUtf8(e.what()));
         return 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
+#include "TerminalLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,36 +18,25 @@
 
 namespace mixyard::reports {
 
-namespace {
-
-void say(std::FILE* to, const QString& text)
-{
-    const QByteArray bytes = (QStringLiteral("mixyard: ") + text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
-    std::fflush(to);
-}
-
-} // namespace
-
 int printReportCommand(const std::filesystem::path& workdir, const QString& kindText, const QString& dateText,
                        const QString& out, std::FILE* err)
 {
     bool number = false;
     const int kind = kindText.toInt(&number);
     if (!number || !reportKind(kind)) {
-        say(err, QStringLiteral("--report takes a report kind 1, 3, 4, 5, 6 or 7, not %1").arg(kindText));
+        sayOnTerminal(err, QStringLiteral("--report takes a report kind 1, 3, 4, 5, 6 or 7, not %1").arg(kindText));
         return 1;
     }
     const QDate date = QDate::fromString(dateText, Qt::ISODate);
     if (!date.isValid()) {
-        say(err, QStringLiteral("--date takes a date YYYY-MM-DD, not %1").arg(dateText));
+        sayOnTerminal(err, QStringLiteral("--date takes a date YYYY-MM-DD, not %1").arg(dateText));
         return 1;
     }
     try {
         const tables::DayFiles day = tables::DayFiles::forDate(workdir, toYearMonthDay(date));
         for (const auto& file : {day.tickets, day.schedule}) {
             if (!std::filesystem::exists(file)) {
-                say(err, QStringLiteral("there is no day file %1").arg(QString::fromStdString(file.string())));
+                sayOnTerminal(err, QStringLiteral("there is no day file %1").arg(QString::fromStdString(file.string())));
                 return 1;
             }
         }
@@ -63,7 +53,7 @@ int printReportCommand(const std::filesystem::path& workdir, const QString& kind
         printer.print(state.finame, data,
                       print::Output::pdfFile(QDir::cleanPath(QFileInfo(out).absoluteFilePath()).toStdString()));
     } catch (const std::exception& e) {
-        say(err, QString::fromUtf8(e.what()));
+        sayOnTerminal(err, QString::fromUtf8(e.what()));
         return 1;
     }
     return 0;
