@@ -192,7 +192,7 @@ std::vector<Finding> checkTableFile(const std::filesystem::path& file, const std
     else if (shape.tornTail() && shape.tail[0] == '\x1A')
         out.push_back({FindingKind::TornRecord, file, 0,
                        "끝 표시 뒤에 " + std::to_string(shape.tail.size() - 1) + "바이트가 더 있습니다"});
-    else if (shape.tornTail() && shape.tail.size() < shape.header.recordLength)
+    else if (shape.cutAppend() || (shape.tornTail() && shape.tail.size() < shape.header.recordLength))
         out.push_back({FindingKind::TornRecord, file, shape.wholeRecords + 1,
                        "잘린 레코드입니다 (" + std::to_string(shape.tail.size()) + "바이트 / " +
                            std::to_string(shape.header.recordLength) + "바이트)"});

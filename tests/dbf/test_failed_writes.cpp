@@ -11,6 +11,7 @@
 #include "dbf/Header.h"
 #include "dbf/Index.h"
 #include "dbf/IndexFile.h"
+#include "dbf/Shape.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -475,6 +476,15 @@ TEST_P(TornTail, IsDamagedOnASharedOpenAndCopiedAsideByTheRepair)
 
     if (c.opensShared) {
         EXPECT_EQ(Table::open(p).knownCount(), 3u);
+        // The next append writes over whatever an earlier one left uncounted.
+        const fs::path next = dir / "NEXT.DBF";
+        fs::copy_file(p, next);
+        {
+            Table t = Table::open(next);
+            t.append(ticket(t, 4, "다음"));
+        }
+        EXPECT_TRUE(dbf::measure(next).sound());
+        EXPECT_EQ(Table::open(next).read(4).text("SAHO"), "다음");
     } else {
         try {
             Table::open(p);
@@ -507,22 +517,25 @@ INSTANTIATE_TEST_SUITE_P(
     Tails, TornTail,
     ::testing::Values(TailCase{"end_mark", "\x1A", true, false},
                       TailCase{"no_end_mark", "", true, false},
-                      TailCase{"bytes_of_a_refused_record", " 4  \xEB\x8C\x80", false, true},
+                      // The first bytes of an append that was killed or refused, the mark not yet written.
+                      TailCase{"start_of_a_record_never_counted", " 4  \xEB\x8C\x80", true, true},
+                      TailCase{"stray_bytes", "x4  ab", false, true},
                       TailCase{"refused_record_after_the_mark", "\x1A 4  ab", false, true},
                       TailCase{"two_marks", "\x1A\x1A", false, true},
                       TailCase{"a_whole_record_never_counted", "<record>", true, true},
                       TailCase{"two_whole_records_never_counted", "<record><record>", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A second workstation opening the table while an append is under way sees the record's bytes
-// before the count; it looks again under the header lock and does not call the table damaged.
+// A second workstation opening the table while an append is under way may see, on a network
+// share, the file grown before the record's bytes arrive; it looks again under the header lock
+// and does not call the table damaged.
 TEST_F(TableTest, AnAppendUnderWayIsNotTakenForATornTail)
 {
     const auto p = ticketTable(dir.path());
     std::string bytes = readAll(p);
     bytes.pop_back();
     const std::string whole = bytes + "\x1A";
-    writeAll(p, bytes + " 4  ab");
+    writeAll(p, bytes + std::string(6, '\0'));
     dbf::File writer = dbf::File::open(p);
     ASSERT_TRUE(writer.tryLock(1'000'000'000, 1, dbf::File::LockKind::Write));
     std::jthread finish([&] {

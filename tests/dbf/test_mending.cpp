@@ -94,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"RecordAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 2); }, 2, 44, false},
         // More than one uncounted record is nothing an append leaves: a torn tail.
         Ending{"TwoRecordsAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 1); }, 1, 87, true},
-        // Half a fourth record written over the end mark.
-        Ending{"TornRecordAfterTheCount", [](std::string& b, std::size_t) { b.back() = ' '; b += "  12"; }, 3, 5, true},
+        // Half a fourth record written over the end mark: an append killed in the middle of its
+        // write. No part of the table either, kept aside all the same.
+        Ending{"RecordCutShortAfterTheCount", [](std::string& b, std::size_t) { b.back() = ' '; b += "  12"; }, 3, 5, false},
         // The file cut inside the last counted record: its first 34 of 43 bytes are left.
         Ending{"TornCountedRecord", [](std::string& b, std::size_t) { b.resize(b.size() - 10); }, 2, 34, true},
         Ending{"NoEndMark", [](std::string& b, std::size_t) { b.pop_back(); }, 3, 0, false},

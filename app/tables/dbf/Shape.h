@@ -15,12 +15,13 @@ class File;
 // after as many whole records as the header counts.
 //
 // The count makes a record part of the table: an append writes its record and the end mark
-// first and the new count last, and only an append that wrote its count returns. One whole
-// record and the mark behind the counted ones is an append stopped between the two (killed, or
-// a failed write whose taking back failed too): nobody was told of that record, so it is no
-// part of the table. A shared open accepts such a file as it is and the next append writes over
-// the record; a repair keeps it in a side file and cuts it. Any other bytes behind the counted
-// records but the mark alone are a torn tail, which no append of this store leaves.
+// first and the new count last, and only an append that wrote its count returns. An append
+// stopped between the two (killed, or a failed write whose taking back failed too) leaves its
+// record behind the counted ones: whole with the mark behind it, or cut short, since a write
+// killed while it crosses a page of the system's file cache stops at that page's end. Nobody
+// was told of that record, so it is no part of the table. A shared open accepts such a file as
+// it is and the next append writes over the record; a repair keeps it in a side file and cuts
+// it. Any other bytes behind the counted records but the mark alone are a torn tail.
 struct Shape {
     Header header;
     std::uint64_t size = 0;
@@ -41,8 +42,13 @@ struct Shape {
         return tail.size() == header.recordLength + 1u && tail.back() == endOfFile &&
                (tail[0] == ' ' || tail[0] == '*');
     }
-    // A record cut short or stray bytes behind the counted records.
-    bool tornTail() const { return !tail.empty() && !endMarkOnly() && !uncountedAppend(); }
+    // The first bytes of an uncounted record, its write stopped before the mark.
+    bool cutAppend() const
+    {
+        return !tail.empty() && tail.size() <= header.recordLength && (tail[0] == ' ' || tail[0] == '*');
+    }
+    // Stray bytes behind the counted records, or more than one append could leave there.
+    bool tornTail() const { return !tail.empty() && !endMarkOnly() && !uncountedAppend() && !cutAppend(); }
     // What a shared open refuses.
     bool damaged() const { return countPastEnd() || tornTail(); }
     bool sound() const { return !countPastEnd() && endMarkOnly(); }
