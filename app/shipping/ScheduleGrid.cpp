@@ -691,8 +691,15 @@ void ScheduleGrid::rightClicked(const QModelIndex& index)
     if (!model_ || !index.isValid())
         return;
     // The code cells answer a right-click as their tooltips say: the master form for maintenance.
-    // The remark cell's truck view is not built: nothing there.
+    // The remark cell shows the order's trucks, once it has deliveries.
     const int column = index.column();
+    if (column == C::Remark) {
+        view_->setCurrentIndex(index);
+        const std::uint32_t order = currentRecno();
+        if (schedule_.isShipped(order) && screen_.openTruckView)
+            screen_.openTruckView(order);
+        return;
+    }
     if (column != C::CustomerCode && column != C::SiteCode && column != C::Aggregate && column != C::Cement &&
         column != C::MixCode)
         return;

@@ -43,6 +43,7 @@ public:
         std::function<void(const QString&)> setStatus;      // text8
         std::function<void()> totals;                       // tot_yejung
         std::function<bool(const QString&, int)> keyCheck; // key_chk
+        std::function<void(std::uint32_t)> openTruckView;  // car_disp of the order in this record
     };
 
     ScheduleGrid(QTableView* view, ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,

@@ -14,7 +14,9 @@
 #include "ShippingQueues.h"
 #include "ShippingTexts.h"
 #include "StartupTexts.h"
+#include "SiteTrucksView.h"
 #include "TruckList.h"
+#include "TruckSitesView.h"
 #include "dbf/TextCodec.h"
 #include "grid/EditorLimit.h"
 #include "grid/WorkAreaModel.h"
@@ -336,6 +338,14 @@ void ShippingWindow::buildControls()
     connect(grid2_, &QTableView::doubleClicked, this, [this] {
         errors_.runStep(QStringLiteral("rebuild the truck list"), [this] { rebuildTruckList(); });
     });
+    // A right click on a truck number: that truck's sites view.
+    grid2_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid2_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = grid2_->indexAt(at);
+        if (!index.isValid() || index.column() != 0)
+            return;
+        errors_.runStep(QStringLiteral("Grid2 RightClick"), [&] { openTruckSites(index.row()); });
+    });
 
     // The totals: caption, box and, for volumes, "m3".
     struct Total {
@@ -577,6 +587,7 @@ void ShippingWindow::buildGrids()
         screen.setStatus = [this](const QString& text) { setStatus(text); };
         screen.totals = [this] { tot_yejung(); };
         screen.keyCheck = [this](const QString& context, int key) { return key_chk(context, key); };
+        screen.openTruckView = [this](std::uint32_t order) { openSiteTrucks(order); };
         schedule_ = std::make_unique<ScheduleGrid>(grid3_, state_, workspace_, errors_, messages_, *masterForms_,
                                                    std::move(screen));
         schedule_->build();
@@ -614,6 +625,10 @@ void ShippingWindow::buildGrids()
 void ShippingWindow::releaseTables()
 {
     refreshTimer_->stop();
+    if (truckView_) {
+        truckView_->close();
+        truckView_.reset();
+    }
     if (schedule_)
         schedule_->release();
     grid3_->setModel(nullptr);
@@ -805,6 +820,25 @@ void ShippingWindow::showTruckOfTicket(const QString& truck)
             return;
         }
     }
+}
+
+void ShippingWindow::openTruckSites(int row)
+{
+    if (!truckModel_ || row < 0 || row >= truckModel_->rowCount())
+        return;
+    grid2_->setCurrentIndex(truckModel_->index(row, 0));
+    const dbf::Record& truck = truckModel_->record(row);
+    if (auto view = TruckSitesView::open(this, {workspace_, state_, errors_}, QString::fromStdString(truck.text("CNO")),
+                                         QString::fromStdString(truck.text("NAME"))))
+        truckView_ = std::move(view);
+}
+
+TruckView* ShippingWindow::truckView() const { return qobject_cast<TruckView*>(state_.cdis_name.data()); }
+
+void ShippingWindow::openSiteTrucks(std::uint32_t order)
+{
+    if (auto view = SiteTrucksView::open(this, {workspace_, state_, errors_}, order))
+        truckView_ = std::move(view);
 }
 
 void ShippingWindow::syncScheduleRow()

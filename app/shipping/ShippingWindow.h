@@ -35,6 +35,7 @@ class MessageService;
 class ScheduleGrid;
 class ReturnCommands;
 class ShippingQueues;
+class TruckView;
 class WorkAreaModel;
 namespace print {
 class LayoutPrinter;
@@ -98,6 +99,13 @@ public:
     void rebuildTruckList();
     // After a ticket: the truck list again, the ticket's truck made current.
     void showTruckOfTicket(const QString& truck);
+    // The truck views, as `cdis_name`: the truck's sites view of the truck list's row `row`
+    // (made current), and the site's trucks view of the order in schedule record `order`.
+    // Nothing while one is open.
+    void openTruckSites(int row);
+    void openSiteTrucks(std::uint32_t order);
+    // The open truck view (null when none is open).
+    TruckView* truckView() const;
 
     // Where tickets and reports are printed: the default printer or a preview, unless the
     // window was given another printer (tests give one that writes PDF files).
@@ -191,6 +199,7 @@ private:
     print::LayoutPrinter* printer_ = nullptr;
     std::unique_ptr<ScheduleGrid> schedule_;
     std::unique_ptr<WorkAreaModel> truckModel_;
+    std::unique_ptr<TruckView> truckView_; // the last truck view opened, open or closed
 };
 
 } // namespace mixyard

@@ -1,5 +1,7 @@
 #include "TruckList.h"
 
+#include "TruckViewTexts.h"
+
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -8,6 +10,8 @@
 #include <map>
 
 namespace mixyard {
+
+namespace tv = texts::truckView;
 
 std::shared_ptr<const dbf::Schema> truckListSchema(const dbf::Schema& tickets)
 {
@@ -60,7 +64,36 @@ std::vector<dbf::Record> truckTickets(tables::WorkArea& tickets, const QString& 
 
 QString tripCountText(std::size_t tickets)
 {
-    return QString::fromUtf8("총 ") + QString::number(tickets) + QString::fromUtf8(" 회");
+    return QString::fromUtf8(tv::countBefore) + QString::number(tickets) + QString::fromUtf8(tv::countAfter);
+}
+
+QString truckText(const QString& cno, const QString& driver)
+{
+    return cno.trimmed() + QString::fromUtf8(tv::truckAfterNumber) + driver.trimmed() + QString::fromUtf8(tv::truckAfterName);
+}
+
+std::optional<TruckEntry> findTruck(tables::WorkArea& trucks, const QString& part, bool byName)
+{
+    const QString wanted = part.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const dbf::Schema& s = trucks.table().schema();
+    const int cno = s.require("CNO");
+    const int name = s.require("NAME");
+    // Keyed by the stored bytes, as the T_CODE tag orders them; the first record of a number wins.
+    std::map<std::string, TruckEntry> byNumber;
+    trucks.table().scan([&](const dbf::RecordView& r) {
+        if (!r.deleted())
+            byNumber.try_emplace(std::string(r.raw(cno)),
+                                 TruckEntry{QString::fromStdString(std::string(r.text(cno))).trimmed(),
+                                            QString::fromStdString(std::string(r.text(name))).trimmed()});
+        return true;
+    });
+    for (const auto& [key, truck] : byNumber) {
+        if ((byName ? truck.name : truck.cno).contains(wanted, Qt::CaseInsensitive))
+            return truck;
+    }
+    return std::nullopt;
 }
 
 std::vector<dbf::Record> truckTrips(tables::WorkArea& tickets)

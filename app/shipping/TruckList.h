@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tables {
@@ -33,8 +34,18 @@ std::vector<dbf::Record> dayTickets(tables::WorkArea& tickets, const std::functi
 std::vector<dbf::Record> orderTickets(tables::WorkArea& tickets, int code);
 // The truck's sites view (CAR_myResult1): every ticket of truck `cno`, whatever its mark, by TIME.
 std::vector<dbf::Record> truckTickets(tables::WorkArea& tickets, const QString& cno);
-// Above the truck's sites view: "총 " + count + " 회".
+// Above the truck's sites view: "총 " + count + " 회", and the truck as number + "호(" + driver + ")".
 QString tripCountText(std::size_t tickets);
+QString truckText(const QString& cno, const QString& driver);
+
+// A truck of the truck master table (IM_CAR).
+struct TruckEntry {
+    QString cno;
+    QString name;
+};
+// The first truck in truck-number order whose number (or, with `byName`, driver name) contains
+// `part`; nothing for an empty `part` or no match. The master's own order and position stay.
+std::optional<TruckEntry> findTruck(tables::WorkArea& trucks, const QString& part, bool byName);
 
 // The truck list re-sorted by a clicked header: driver name (truck number within a name), or
 // back to truck-number order. Rows are numbered 1, 2, ... again.
