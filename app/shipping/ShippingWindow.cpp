@@ -66,13 +66,31 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 constexpr int truckListHeight = 200;
 constexpr int truckListGrowth = 400;
 
-// Truck list colours: the current row amber, the others blue.
+// Truck list colours: the current row amber, the others blue; of the two header columns, the
+// one clicked last yellow and bold, the other white.
 const QColor truckCurrentRow{240, 208, 48};
 const QColor truckOtherRow{40, 148, 255};
+const QColor truckMarkedColumn{255, 255, 0};
+const QColor truckUnmarkedColumn{255, 255, 255};
+const QColor truckMarkedHeader{255, 0, 0};
+const QColor truckUnmarkedHeader{0, 0, 0};
 
-std::vector<GridColumn> truckListColumns()
+// `marked` tells which of the first two columns was clicked last (-1: none yet).
+std::vector<GridColumn> truckListColumns(const std::function<int()>& marked)
 {
-    return {{u(t::colTruckCode), "CNO", "9999"}, {u(t::colDriver), "NAME"}, {u(t::colTrips), "회전수", "999"}};
+    const auto style = [marked](int column) {
+        return [marked, column](const dbf::RecordView&) {
+            CellStyle s;
+            if (const int m = marked(); m >= 0) {
+                s.background = m == column ? truckMarkedColumn : truckUnmarkedColumn;
+                s.bold = m == column;
+            }
+            return s;
+        };
+    };
+    return {{.header = u(t::colTruckCode), .field = "CNO", .format = "9999", .style = style(0)},
+            {.header = u(t::colDriver), .field = "NAME", .style = style(1)},
+            {u(t::colTrips), "회전수", "999"}};
 }
 
 // What a basic-settings box can take: its HOCHING field, a number in the box's format.
@@ -328,9 +346,9 @@ void ShippingWindow::buildControls()
         if (column > 1)
             return;
         errors_.runStep(QStringLiteral("Grid2 header"), [&] {
-            trucksByDriver_ = column == 1;
+            markTruckColumn(column);
             if (workspace_.isOpen(tables::area::IM_CAR))
-                orderTruckMaster(workspace_, trucksByDriver_);
+                orderTruckMaster(workspace_, column == 1);
             if (truckModel_)
                 truckModel_->reload();
         });
@@ -596,11 +614,11 @@ void ShippingWindow::buildGrids()
     queues_->build();
 
     if (workspace_.isOpen(tables::area::CHUL_SONG)) {
-        truckModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_SONG), truckListColumns(),
-                                                      &errors_);
+        truckModel_ = std::make_unique<WorkAreaModel>(workspace_.area(tables::area::CHUL_SONG),
+                                                      truckListColumns([this] { return markedTruckColumn_; }), &errors_);
         truckModel_->setRowSource([this](tables::WorkArea& tickets) {
             auto rows = truckTrips(tickets);
-            if (trucksByDriver_)
+            if (markedTruckColumn_ == 1)
                 sortTruckTrips(rows, true);
             return rows;
         });
@@ -800,6 +818,16 @@ void ShippingWindow::toggleTruckList()
     grid2_->setGeometry(r);
     grid2_->raise();
     command9_->setText(u(truckListEnlarged_ ? t::shrink : t::enlarge));
+}
+
+void ShippingWindow::markTruckColumn(int column)
+{
+    markedTruckColumn_ = column;
+    if (!truckModel_)
+        return;
+    for (int c = 0; c < 2; ++c)
+        truckModel_->setHeaderStyle(c, {std::nullopt, c == column ? truckMarkedHeader : truckUnmarkedHeader, c == column});
+    truckModel_->restyle();
 }
 
 void ShippingWindow::rebuildTruckList()

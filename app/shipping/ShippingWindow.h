@@ -152,6 +152,7 @@ private:
     void storeSetting(QLineEdit* box);
     void refreshSettingBoxes();
     void toggleTruckList();
+    void markTruckColumn(int column);
     void syncScheduleRow();
     void queueClicked(int plant, int row);
     QTableView* queueView(int plant) const { return queueViews_[plant == 2 ? 1 : 0]; }
@@ -169,7 +170,7 @@ private:
     bool ending_ = false;
     bool refreshing_ = false;
     bool truckListEnlarged_ = false;
-    bool trucksByDriver_ = false; // the truck list's header "기사명" was clicked last
+    int markedTruckColumn_ = -1; // the truck list's header clicked last: 0 "코드", 1 "기사명", -1 none yet
     bool letterTestPending_ = false; // Esc answered No: the next key is a panel letter
     bool selectorActing_ = false;
 

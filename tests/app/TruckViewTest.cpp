@@ -188,7 +188,7 @@ TEST_F(TruckViewScreen, ARightClickOnATruckNumberOpensThatTrucksSitesView)
 
     // Only one view at a time.
     window.openTruckSites(0);
-    EXPECT_EQ(window.truckView(), view);
+    ASSERT_EQ(window.truckView(), view);
     EXPECT_EQ(view->truckText(), u("2040호(최동욱)"));
 
     QTest::keyClick(grid(view), Qt::Key_Escape);
@@ -211,6 +211,58 @@ TEST_F(TruckViewScreen, ARightClickOnATruckNumberOpensThatTrucksSitesView)
     find<QPushButton>(view, "Command1")->click();
     EXPECT_TRUE(window.isEnabled());
     EXPECT_EQ(state.cdis_name, nullptr);
+}
+
+// A header click marks its column and resets the other; the trips column keeps the row colours.
+TEST_F(TruckViewScreen, TheClickedHeaderOfTheTruckListIsMarked)
+{
+    ASSERT_TRUE(open());
+    QTableView* list = truckList();
+    QAbstractItemModel* model = list->model();
+    const QColor amber(240, 208, 48), blue(40, 148, 255), yellow(255, 255, 0), white(255, 255, 255);
+    const auto background = [&](int row, int column) {
+        return model->index(row, column).data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    const auto bold = [&](int row, int column) {
+        return model->index(row, column).data(Qt::FontRole).value<QFont>().bold();
+    };
+    const auto headerColour = [&](int column) {
+        return model->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color();
+    };
+    const auto headerBold = [&](int column) {
+        return model->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().bold();
+    };
+    const auto clickHeader = [&](int section) {
+        QHeaderView* header = list->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    // Before any click every column shows the row colours.
+    EXPECT_EQ(background(0, 0), amber);
+    EXPECT_EQ(background(1, 1), blue);
+
+    struct Step {
+        int clicked;
+        int other;
+    };
+    for (const Step step : {Step{1, 0}, Step{0, 1}}) {
+        SCOPED_TRACE(step.clicked);
+        clickHeader(step.clicked);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            EXPECT_EQ(background(row, step.clicked), yellow) << row;
+            EXPECT_TRUE(bold(row, step.clicked)) << row;
+            EXPECT_EQ(background(row, step.other), white) << row;
+            EXPECT_FALSE(bold(row, step.other)) << row;
+            EXPECT_EQ(background(row, 2), row == list->currentIndex().row() ? amber : blue) << row;
+        }
+        EXPECT_EQ(headerColour(step.clicked), QColor(255, 0, 0));
+        EXPECT_TRUE(headerBold(step.clicked));
+        EXPECT_EQ(headerColour(step.other), QColor(0, 0, 0));
+        EXPECT_FALSE(headerBold(step.other));
+    }
+    clickHeader(2); // the trips header marks nothing
+    EXPECT_EQ(background(0, 0), yellow);
+    EXPECT_EQ(headerColour(0), QColor(255, 0, 0));
 }
 
 // A truck whose first ticket of the day carries no volume still shows its tickets.
@@ -293,6 +345,8 @@ struct RemarkCase {
     int row; // of the schedule grid
     bool opens;
 };
+
+void PrintTo(const RemarkCase& c, std::ostream* os) { *os << c.name; }
 
 class TruckViewsFromTheSchedule : public TruckViewScreen, public ::testing::WithParamInterface<RemarkCase> {};
 
