@@ -10,7 +10,10 @@
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
+#include "tickets/TicketIssuer.h"
+#include "shipping/Plant.h"
 #include "shipping/ScheduleGrid.h"
+#include "shipping/ShippingQueues.h"
 #include "shipping/ShippingWindow.h"
 #include "shipping/TruckSitesView.h"
 
@@ -18,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -67,12 +71,10 @@ void rightClick(QTableView* grid, int row, int column)
     QCoreApplication::sendEvent(grid->viewport(), &event);
 }
 
-// A small day: orders 1 and 2 with deliveries, order 3 without; tickets of both plants written
-// out of time order, one deleted, one returned, one carrying mortar, and a truck whose first
-// ticket of the day carries no volume.
-class TruckViewScreen : public ::testing::Test {
+// The shipping screen over a small day: orders 1 and 2 with deliveries, order 3 without.
+class TruckViewWindow : public ::testing::Test {
 protected:
-    TruckViewScreen()
+    TruckViewWindow()
     {
         day.set(CHUL_YEJUNG, 1, {{"SCODE", std::string("100001")}, {"SAHO", std::string("한빛토건(주)")},
                                  {"HCODE", std::string("0012")}, {"HYUN", std::string("송도 아파트 신축현장")},
@@ -81,25 +83,6 @@ protected:
         day.append(CHUL_YEJUNG, {{"CODE", 2.0}, {"SAHO", std::string("대한건설(주)")}, {"HYUN", std::string("중앙로 상가")},
                                  {"BHAP", std::string("25-210-120")}, {"YE", 20.0}, {"CH", 12.0}, {"JAN", 8.0}});
         day.append(CHUL_YEJUNG, {{"CODE", 3.0}, {"SAHO", std::string("서해산업개발")}, {"YE", 20.0}, {"JAN", 20.0}});
-
-        const auto ticket = [&](double code, const char* cno, const char* name, const char* time, double chek,
-                                const char* state, const char* bno, double lube) {
-            const char* saho = code == 1 ? "한빛토건(주)" : "대한건설(주)";
-            const char* hyun = code == 1 ? "송도 아파트 신축현장" : "중앙로 상가";
-            const char* bhap = code == 1 ? "25-240-150" : "25-210-120";
-            day.append(CHUL_SONG, {{"CODE", code}, {"CNO", std::string(cno)}, {"NAME", std::string(name)},
-                                   {"TIME", std::string(time)}, {"CHEK", chek}, {"CHEK_CONT", std::string(state)},
-                                   {"BNO", std::string(bno)}, {"LUBE", lube}, {"SAHO", std::string(saho)},
-                                   {"HYUN", std::string(hyun)}, {"BHAP", std::string(bhap)}});
-        };
-        ticket(1, "1021", "김철수", "1010", 0, "", "1", 6.0);
-        ticket(1, "1021", "김철수", "0910", 1, "삭제", "1", 6.0);
-        ticket(2, "2040", "최동욱", "1100", 0, "", "2", 6.0);
-        ticket(2, "2040", "최동욱", "0930", 5, "회차", "2", 6.0);
-        ticket(1, "3107", "강재원", "0950", 0, "", "3", 5.5);
-        ticket(1, "1035", "박민수", "0900", 0, "", "1", 0.0);
-        ticket(2, "1035", "박민수", "1130", 0, "", "4", 0.0);
-        day.set(CHUL_SONG, 5, {{"MOLTAL", std::string("1")}, {"MOLLUBE", 0.5}});
     }
 
     [[nodiscard]] ::testing::AssertionResult open()
@@ -161,6 +144,33 @@ protected:
     ProgramState state;
     tables::Workspace workspace{day.dir.path()};
     ShippingWindow window{state, workspace, handler, messages, clock};
+};
+
+// Tickets of both plants written out of time order, one deleted, one returned, one carrying
+// mortar, and a truck whose tickets carry no volume.
+class TruckViewScreen : public TruckViewWindow {
+protected:
+    TruckViewScreen()
+    {
+        const auto ticket = [&](double code, const char* cno, const char* name, const char* time, double chek,
+                                const char* state, const char* bno, double lube) {
+            const char* saho = code == 1 ? "한빛토건(주)" : "대한건설(주)";
+            const char* hyun = code == 1 ? "송도 아파트 신축현장" : "중앙로 상가";
+            const char* bhap = code == 1 ? "25-240-150" : "25-210-120";
+            day.append(CHUL_SONG, {{"CODE", code}, {"CNO", std::string(cno)}, {"NAME", std::string(name)},
+                                   {"TIME", std::string(time)}, {"CHEK", chek}, {"CHEK_CONT", std::string(state)},
+                                   {"BNO", std::string(bno)}, {"LUBE", lube}, {"SAHO", std::string(saho)},
+                                   {"HYUN", std::string(hyun)}, {"BHAP", std::string(bhap)}});
+        };
+        ticket(1, "1021", "김철수", "1010", 0, "", "1", 6.0);
+        ticket(1, "1021", "김철수", "0910", 1, "삭제", "1", 6.0);
+        ticket(2, "2040", "최동욱", "1100", 0, "", "2", 6.0);
+        ticket(2, "2040", "최동욱", "0930", 5, "회차", "2", 6.0);
+        ticket(1, "3107", "강재원", "0950", 0, "", "3", 5.5);
+        ticket(1, "1035", "박민수", "0900", 0, "", "1", 0.0);
+        ticket(2, "1035", "박민수", "1130", 0, "", "4", 0.0);
+        day.set(CHUL_SONG, 5, {{"MOLTAL", std::string("1")}, {"MOLLUBE", 0.5}});
+    }
 };
 
 TEST_F(TruckViewScreen, ARightClickOnATruckNumberOpensThatTrucksSitesView)
@@ -392,3 +402,111 @@ INSTANTIATE_TEST_SUITE_P(Orders, TruckViewsFromTheSchedule,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Tickets issued on the screen one after the other, in another order than their times, and a
+// second workstation appending a ticket while a view is open.
+class TruckViewsEndToEnd : public TruckViewWindow {
+protected:
+    // Row `row` of the plant's queue carries a load of order `code` for truck `cno`, typed in at `time`.
+    void load(int plantNumber, int row, double code, const char* cno, const char* name, const char* time)
+    {
+        day.set(plant(plantNumber).queueArea, static_cast<std::uint32_t>(row),
+                {{"CODE", code}, {"LUBE", 6.0}, {"MOLLUBE", 0.0}, {"TIME", std::string(time)},
+                 {"CNO", std::string(cno)}, {"NAME", std::string(name)},
+                 {"BNO", std::string(plantNumber == 1 ? "1" : "2")}});
+    }
+
+    // The panel's first batch of that row: its ticket.
+    void issue(int plantNumber, int row)
+    {
+        state.*plant(plantNumber).currentRow = row;
+        issuer.song_prt(plant(plantNumber));
+    }
+
+    QString currentTruck()
+    {
+        QTableView* list = truckList();
+        return list->model()->index(list->currentIndex().row(), 0).data().toString();
+    }
+
+    [[nodiscard]] ::testing::AssertionResult writeTicket(const QStringList& fields)
+    {
+        const int code = QProcess::execute(QStringLiteral(MIXYARD_TABLE_WRITER),
+                                           QStringList{QString::fromStdString(day.files.tickets.string()),
+                                                       QStringLiteral("append")} + fields);
+        if (code != 0)
+            return ::testing::AssertionFailure() << "table_writer ended with " << code;
+        return ::testing::AssertionSuccess();
+    }
+
+    TicketIssuer issuer{workspace, state, clock, window.printer(), handler, window.queues()};
+};
+
+TEST_F(TruckViewsEndToEnd, IssuedTicketsReachTheTruckListAndBothViewsInTimeOrder)
+{
+    ASSERT_TRUE(open());
+    state.송장인쇄 = 0; // not printed
+
+    struct Load {
+        int plant;
+        int row;
+        double code;
+        const char* cno;
+        const char* name;
+        const char* time;
+    };
+    const Load loads[] = {
+        {1, 1, 1, "1021", "김철수", "1015"}, {2, 1, 2, "2040", "최동욱", "0940"}, {1, 2, 1, "3107", "강재원", "0905"},
+        {2, 2, 1, "1021", "김철수", "0820"}, {1, 3, 2, "1021", "김철수", "1120"},
+    };
+    for (const Load& l : loads) {
+        load(l.plant, l.row, l.code, l.cno, l.name, l.time);
+        issue(l.plant, l.row);
+        EXPECT_EQ(currentTruck(), u(l.cno)) << "the truck of the ticket just issued is highlighted";
+    }
+    ASSERT_EQ(workspace.area(CHUL_SONG).table().refreshCount(), 5u);
+    EXPECT_EQ(cells(truckList()->model()), (QStringList{u("1021|김철수|3"), u("2040|최동욱|1"), u("3107|강재원|1")}));
+
+    // The site's trucks view of order 1.
+    rightClick(schedule(), 0, Col::Remark);
+    QWidget* site = openView("car_disp");
+    ASSERT_NE(site, nullptr);
+    const QStringList order1{u("1021|김철수|0820|6.00|"), u("3107|강재원|0905|6.00|"), u("1021|김철수|1015|6.00|")};
+    EXPECT_EQ(cells(grid(site)->model()), order1);
+
+    // Meanwhile another workstation appends a ticket of order 1, the screen re-reads the shared
+    // tables, and the panel reports the first batch of the next load: the view shows what it
+    // showed at its opening, the truck list follows the new ticket.
+    ASSERT_TRUE(writeTicket({"CONO=6", "CODE=1", "CNO=2040", "NAME=최동욱", "TIME=0700", "LUBE=6", "BNO=1"}));
+    window.refreshShared();
+    load(2, 3, 1, "3107", "강재원", "1130");
+    issue(2, 3);
+    EXPECT_EQ(currentTruck(), u("3107"));
+    EXPECT_EQ(cells(truckList()->model()), (QStringList{u("1021|김철수|3"), u("2040|최동욱|2"), u("3107|강재원|2")}));
+    EXPECT_EQ(window.truckView(), site);
+    EXPECT_EQ(cells(grid(site)->model()), order1);
+    QTest::keyClick(grid(site), Qt::Key_Down);
+    EXPECT_EQ(grid(site)->currentIndex().row(), 1);
+    QTest::keyClick(grid(site), Qt::Key_Escape);
+    ASSERT_EQ(window.truckView(), nullptr);
+
+    rightClick(schedule(), 0, Col::Remark);
+    site = openView("car_disp");
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(cells(grid(site)->model()),
+              (QStringList{u("2040|최동욱|0700|6.00|"), u("1021|김철수|0820|6.00|"), u("3107|강재원|0905|6.00|"),
+                           u("1021|김철수|1015|6.00|"), u("3107|강재원|1130|6.00|")}));
+    QTest::keyClick(grid(site), Qt::Key_Escape);
+
+    // The truck's sites view of 1021.
+    rightClick(truckList(), 0, 0);
+    auto* truck = qobject_cast<TruckSitesView*>(openView("car_disp1"));
+    ASSERT_NE(truck, nullptr);
+    EXPECT_EQ(cells(grid(truck)->model()), (QStringList{u("한빛토건(주)|송도 아파트 신축현장|0820|25-240-150|6.00|2|"),
+                                                        u("한빛토건(주)|송도 아파트 신축현장|1015|25-240-150|6.00|1|"),
+                                                        u("대한건설(주)|중앙로 상가|1120|25-210-120|6.00|1|")}));
+    EXPECT_EQ(truck->countText(), u("총 3 회"));
+    EXPECT_EQ(truck->truckText(), u("1021호(김철수)"));
+    find<QPushButton>(truck, "Command1")->click();
+    EXPECT_TRUE(window.isEnabled());
+}
