@@ -832,8 +832,7 @@ void ShippingWindow::markTruckColumn(int column)
 
 void ShippingWindow::rebuildTruckList()
 {
-    if (truckModel_)
-        truckModel_->reload();
+    showTruckOfTicket(state_.ccno);
 }
 
 void ShippingWindow::showTruckOfTicket(const QString& truck)
@@ -842,6 +841,8 @@ void ShippingWindow::showTruckOfTicket(const QString& truck)
         return;
     truckModel_->reload();
     const QString wanted = truck.trimmed();
+    if (wanted.isEmpty())
+        return;
     for (int row = 0; row < truckModel_->rowCount(); ++row) {
         if (QString::fromStdString(truckModel_->record(row).text("CNO")).trimmed() == wanted) {
             grid2_->setCurrentIndex(truckModel_->index(row, 0));

@@ -95,7 +95,7 @@ public:
 
     // Re-reads the shared tables shown on screen (the 2-second refresh).
     void refreshShared();
-    // Rebuilds the truck list from the day's tickets.
+    // Rebuilds the truck list from the day's tickets, the truck ccno made current.
     void rebuildTruckList();
     // After a ticket: the truck list again, the ticket's truck made current.
     void showTruckOfTicket(const QString& truck);

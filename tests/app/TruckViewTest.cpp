@@ -223,6 +223,24 @@ TEST_F(TruckViewScreen, ARightClickOnATruckNumberOpensThatTrucksSitesView)
     EXPECT_EQ(state.cdis_name, nullptr);
 }
 
+// A double click rebuilds the list and makes the truck of the latest ticket current.
+TEST_F(TruckViewScreen, ADoubleClickRebuildsTheListOnTheLatestTicketsTruck)
+{
+    ASSERT_TRUE(open());
+    QTableView* list = truckList();
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    day.append(CHUL_SONG, {{"CODE", 1.0}, {"CNO", std::string("3107")}, {"NAME", std::string("강재원")},
+                           {"TIME", std::string("1200")}, {"LUBE", 6.0}});
+    state.ccno = QStringLiteral("3107");
+    const QPoint at = list->viewport()->mapTo(&window, list->visualRect(list->model()->index(0, 0)).center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(list->model()->rowCount(), 4);
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    EXPECT_EQ(list->model()->index(3, 2).data().toString(), "2");
+    EXPECT_EQ(list->model()->index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(240, 208, 48));
+}
+
 // A header click marks its column and resets the other; the trips column keeps the row colours.
 TEST_F(TruckViewScreen, TheClickedHeaderOfTheTruckListIsMarked)
 {
