@@ -56,10 +56,10 @@ std::unique_ptr<SiteTrucksView> SiteTrucksView::open(QWidget* caller, TruckViewC
 {
     if (!mayOpen(context.state))
         return {};
-    writeMarker(context.workspace);
     std::unique_ptr<SiteTrucksView> view(new SiteTrucksView(caller, context));
     bool shown = false;
     view->c_.errors.runStep(QStringLiteral("car_disp Load"), [&] {
+        writeMarker(view->c_.workspace);
         view->showOrder(order);
         shown = true;
     });

@@ -365,7 +365,9 @@ TEST_F(TruckViewScreen, TheSearchBoxesFindATruckByAPartOfItsNumberOrDriver)
     }
     EXPECT_EQ(master.order(), "T_NAME") << "the truck form keeps the order the truck list set";
     EXPECT_EQ(master.recno(), masterRecord);
-    view->close();
+    QTest::keyClick(find<QLineEdit>(view, "Text2"), Qt::Key_Escape); // Esc closes from a search box too
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(window.isEnabled());
 }
 
 struct RemarkCase {
