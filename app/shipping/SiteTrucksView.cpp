@@ -27,19 +27,25 @@ struct HeaderField {
 };
 
 const HeaderField headerFields[] = {
-    {"Text1", t::orderCode, "CODE"},   {"Text2", t::customerCode, "SCODE"}, {"Text3", t::customerName, "SAHO"},
-    {"Text4", t::siteCode, "HCODE"},   {"Text5", t::siteName, "HYUN"},      {"Text6", t::mixCode, "BCODE"},
+    {"Text1", t::orderCode, "CODE"}, {"Text2", t::customerCode, "SCODE"}, {"Text3", t::customerName, "SAHO"},
+    {"Text4", t::siteCode, "HCODE"}, {"Text5", t::siteName, "HYUN"},      {"Text6", t::mixCode, "BCODE"},
     {"Text7", t::mixName, "BHAP"},
 };
 
 std::vector<GridColumn> columns()
 {
     const auto u = [](const char* s) { return QString::fromUtf8(s); };
-    return {{u(t::colTruck), "CNO"}, {u(t::colDriver), "NAME"}, {u(t::colTime), "TIME"},
-            {u(t::colVolume), "LUBE", "99.99"}, {u(t::colState), "CHEK_CONT"}};
+    return {{u(t::colTruck), "CNO"},
+            {u(t::colDriver), "NAME"},
+            {u(t::colTime), "TIME"},
+            {u(t::colVolume), "LUBE", "99.99"},
+            {u(t::colState), "CHEK_CONT"}};
 }
 
-std::filesystem::path markerPath(const tables::Workspace& workspace) { return workspace.workdir() / t::markerFile; }
+std::filesystem::path markerPath(const tables::Workspace& workspace)
+{
+    return workspace.workdir() / t::markerFile;
+}
 
 void writeMarker(const tables::Workspace& workspace)
 {
@@ -96,8 +102,8 @@ void SiteTrucksView::showOrder(std::uint32_t order)
                          ? QString::number(std::lround(record.number(field)))
                          : QString::fromStdString(record.text(field)).trimmed());
     }
-    showTickets(orderTickets(c_.workspace.area(tables::area::CHUL_SONG),
-                             static_cast<int>(std::lround(record.number("CODE")))));
+    showTickets(
+        orderTickets(c_.workspace.area(tables::area::CHUL_SONG), static_cast<int>(std::lround(record.number("CODE")))));
 }
 
 void SiteTrucksView::afterClose()

@@ -21,15 +21,19 @@ namespace {
 std::vector<GridColumn> columns()
 {
     const auto u = [](const char* s) { return QString::fromUtf8(s); };
-    return {{u(t::colCustomer), "SAHO"}, {u(t::colSite), "HYUN"},         {u(t::colTime), "TIME"},
-            {u(t::colMix), "BHAP"},      {u(t::colVolume), "LUBE", "99.99"}, {u(t::colPlant), "BNO"},
+    return {{u(t::colCustomer), "SAHO"},
+            {u(t::colSite), "HYUN"},
+            {u(t::colTime), "TIME"},
+            {u(t::colMix), "BHAP"},
+            {u(t::colVolume), "LUBE", "99.99"},
+            {u(t::colPlant), "BNO"},
             {u(t::colState), "CHEK_CONT"}};
 }
 
 } // namespace
 
 std::unique_ptr<TruckSitesView> TruckSitesView::open(QWidget* caller, TruckViewContext context, const QString& cno,
-                                     const QString& driver)
+                                                     const QString& driver)
 {
     if (!mayOpen(context.state))
         return {};
@@ -98,7 +102,13 @@ void TruckSitesView::search(const QString& part, bool byName)
     grid()->setFocus();
 }
 
-QString TruckSitesView::countText() const { return count_->text(); }
-QString TruckSitesView::truckText() const { return truck_->text(); }
+QString TruckSitesView::countText() const
+{
+    return count_->text();
+}
+QString TruckSitesView::truckText() const
+{
+    return truck_->text();
+}
 
 } // namespace mixyard

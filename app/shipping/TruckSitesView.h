@@ -19,7 +19,7 @@ public:
     // Opens the view of truck `cno` with the driver name the caller shows; nothing while another
     // truck view is open.
     static std::unique_ptr<TruckSitesView> open(QWidget* caller, TruckViewContext context, const QString& cno,
-                                const QString& driver);
+                                                const QString& driver);
 
     // Shows the tickets of this truck: with none, the list and both texts stay empty.
     void showTruck(const QString& cno, const QString& driver);

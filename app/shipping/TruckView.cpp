@@ -26,7 +26,10 @@ const QColor otherRows{40, 148, 255};
 
 } // namespace
 
-bool TruckView::mayOpen(const ProgramState& state) { return !state.cdis_name; }
+bool TruckView::mayOpen(const ProgramState& state)
+{
+    return !state.cdis_name;
+}
 
 TruckView::TruckView(QWidget* caller, TruckViewContext context, const QString& objectName, const QString& heading,
                      std::vector<GridColumn> columns)
@@ -57,7 +60,8 @@ TruckView::TruckView(QWidget* caller, TruckViewContext context, const QString& o
     grid_->setWordWrap(false);
     layout->addWidget(grid_, 1);
 
-    model_ = std::make_unique<WorkAreaModel>(c_.workspace.area(tables::area::CHUL_SONG), std::move(columns), &c_.errors);
+    model_ =
+        std::make_unique<WorkAreaModel>(c_.workspace.area(tables::area::CHUL_SONG), std::move(columns), &c_.errors);
     model_->setRowSource([this](tables::WorkArea&) { return tickets_; });
     model_->setRowStyle([this](const dbf::RecordView& r) {
         CellStyle s;

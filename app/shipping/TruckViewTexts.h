@@ -5,8 +5,8 @@
 namespace mixyard::texts::truckView {
 
 inline constexpr char caption[] = "차량관리";
-inline constexpr char siteTrucksHeading[] = "현장별 차량 현황";  // car_disp
-inline constexpr char truckSitesHeading[] = "차량별 현장 현황";  // car_disp1
+inline constexpr char siteTrucksHeading[] = "현장별 차량 현황"; // car_disp
+inline constexpr char truckSitesHeading[] = "차량별 현장 현황"; // car_disp1
 
 // car_disp: the order's fields above the list, then the list's columns.
 inline constexpr char orderCode[] = "예정코드";

@@ -10,12 +10,12 @@
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
-#include "tickets/TicketIssuer.h"
 #include "shipping/Plant.h"
 #include "shipping/ScheduleGrid.h"
 #include "shipping/ShippingQueues.h"
 #include "shipping/ShippingWindow.h"
 #include "shipping/TruckSitesView.h"
+#include "tickets/TicketIssuer.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -41,7 +41,10 @@ using tables::area::CHUL_YEJUNG;
 using Button = MessageService::Button;
 using Col = ScheduleGrid::Column;
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // The cells of a grid, row by row, each row's texts joined by "|".
 QStringList cells(const QAbstractItemModel* model)
@@ -76,12 +79,24 @@ class TruckViewWindow : public ::testing::Test {
 protected:
     TruckViewWindow()
     {
-        day.set(CHUL_YEJUNG, 1, {{"SCODE", std::string("100001")}, {"SAHO", std::string("한빛토건(주)")},
-                                 {"HCODE", std::string("0012")}, {"HYUN", std::string("송도 아파트 신축현장")},
-                                 {"BCODE", std::string("1-240")}, {"BHAP", std::string("25-240-150")},
-                                 {"YE", 30.0}, {"CH", 17.5}, {"JAN", 12.5}, {"NUGE", 3.0}});
-        day.append(CHUL_YEJUNG, {{"CODE", 2.0}, {"SAHO", std::string("대한건설(주)")}, {"HYUN", std::string("중앙로 상가")},
-                                 {"BHAP", std::string("25-210-120")}, {"YE", 20.0}, {"CH", 12.0}, {"JAN", 8.0}});
+        day.set(CHUL_YEJUNG, 1,
+                {{"SCODE", std::string("100001")},
+                 {"SAHO", std::string("한빛토건(주)")},
+                 {"HCODE", std::string("0012")},
+                 {"HYUN", std::string("송도 아파트 신축현장")},
+                 {"BCODE", std::string("1-240")},
+                 {"BHAP", std::string("25-240-150")},
+                 {"YE", 30.0},
+                 {"CH", 17.5},
+                 {"JAN", 12.5},
+                 {"NUGE", 3.0}});
+        day.append(CHUL_YEJUNG, {{"CODE", 2.0},
+                                 {"SAHO", std::string("대한건설(주)")},
+                                 {"HYUN", std::string("중앙로 상가")},
+                                 {"BHAP", std::string("25-210-120")},
+                                 {"YE", 20.0},
+                                 {"CH", 12.0},
+                                 {"JAN", 8.0}});
         day.append(CHUL_YEJUNG, {{"CODE", 3.0}, {"SAHO", std::string("서해산업개발")}, {"YE", 20.0}, {"JAN", 20.0}});
     }
 
@@ -95,8 +110,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    template <class T = QWidget>
-    T* find(QWidget* in, const char* name)
+    template <class T = QWidget> T* find(QWidget* in, const char* name)
     {
         T* w = in->findChild<T*>(QString::fromUtf8(name));
         if (!w)
@@ -157,10 +171,17 @@ protected:
             const char* saho = code == 1 ? "한빛토건(주)" : "대한건설(주)";
             const char* hyun = code == 1 ? "송도 아파트 신축현장" : "중앙로 상가";
             const char* bhap = code == 1 ? "25-240-150" : "25-210-120";
-            day.append(CHUL_SONG, {{"CODE", code}, {"CNO", std::string(cno)}, {"NAME", std::string(name)},
-                                   {"TIME", std::string(time)}, {"CHEK", chek}, {"CHEK_CONT", std::string(state)},
-                                   {"BNO", std::string(bno)}, {"LUBE", lube}, {"SAHO", std::string(saho)},
-                                   {"HYUN", std::string(hyun)}, {"BHAP", std::string(bhap)}});
+            day.append(CHUL_SONG, {{"CODE", code},
+                                   {"CNO", std::string(cno)},
+                                   {"NAME", std::string(name)},
+                                   {"TIME", std::string(time)},
+                                   {"CHEK", chek},
+                                   {"CHEK_CONT", std::string(state)},
+                                   {"BNO", std::string(bno)},
+                                   {"LUBE", lube},
+                                   {"SAHO", std::string(saho)},
+                                   {"HYUN", std::string(hyun)},
+                                   {"BHAP", std::string(bhap)}});
         };
         ticket(1, "1021", "김철수", "1010", 0, "", "1", 6.0);
         ticket(1, "1021", "김철수", "0910", 1, "삭제", "1", 6.0);
@@ -178,8 +199,8 @@ TEST_F(TruckViewScreen, ARightClickOnATruckNumberOpensThatTrucksSitesView)
     ASSERT_TRUE(open());
     QTableView* list = truckList();
     // One deleted of two: 1 trip; the returned ticket is a trip.
-    ASSERT_EQ(cells(list->model()), (QStringList{u("1021|김철수|1"), u("1035|박민수|2"), u("2040|최동욱|2"),
-                                                 u("3107|강재원|1")}));
+    ASSERT_EQ(cells(list->model()),
+              (QStringList{u("1021|김철수|1"), u("1035|박민수|2"), u("2040|최동욱|2"), u("3107|강재원|1")}));
     ASSERT_EQ(list->currentIndex().row(), 0);
 
     rightClick(list, 2, 1); // the driver cell opens nothing
@@ -210,8 +231,9 @@ TEST_F(TruckViewScreen, ARightClickOnATruckNumberOpensThatTrucksSitesView)
     rightClick(list, 0, 0);
     view = qobject_cast<TruckSitesView*>(openView("car_disp1"));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(cells(grid(view)->model()), (QStringList{u("한빛토건(주)|송도 아파트 신축현장|0910|25-240-150|6.00|1|삭제"),
-                                                       u("한빛토건(주)|송도 아파트 신축현장|1010|25-240-150|6.00|1|")}));
+    EXPECT_EQ(cells(grid(view)->model()),
+              (QStringList{u("한빛토건(주)|송도 아파트 신축현장|0910|25-240-150|6.00|1|삭제"),
+                           u("한빛토건(주)|송도 아파트 신축현장|1010|25-240-150|6.00|1|")}));
     EXPECT_EQ(view->countText(), u("총 2 회"));
     EXPECT_EQ(view->truckText(), u("1021호(김철수)"));
     // Moving in the list moves the amber row.
@@ -229,8 +251,11 @@ TEST_F(TruckViewScreen, ADoubleClickRebuildsTheListOnTheLatestTicketsTruck)
     ASSERT_TRUE(open());
     QTableView* list = truckList();
     ASSERT_EQ(list->currentIndex().row(), 0);
-    day.append(CHUL_SONG, {{"CODE", 1.0}, {"CNO", std::string("3107")}, {"NAME", std::string("강재원")},
-                           {"TIME", std::string("1200")}, {"LUBE", 6.0}});
+    day.append(CHUL_SONG, {{"CODE", 1.0},
+                           {"CNO", std::string("3107")},
+                           {"NAME", std::string("강재원")},
+                           {"TIME", std::string("1200")},
+                           {"LUBE", 6.0}});
     state.ccno = QStringLiteral("3107");
     const QPoint at = list->viewport()->mapTo(&window, list->visualRect(list->model()->index(0, 0)).center());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
@@ -337,13 +362,13 @@ TEST_F(TruckViewScreen, TheSearchBoxesFindATruckByAPartOfItsNumberOrDriver)
     // The master holds 1021 김철수, 1022 이영호, 1035 박민수, 2040 최동욱, 2041 정상훈, 3107 강재원,
     // 1040 윤재석.
     const Case cases[] = {
-        {"Text1", "04", "1040호(윤재석)", "총 0 회", {}}, // by number, not by record
+        {"Text1", "04", "1040호(윤재석)", "총 0 회", {}},                // by number, not by record
         {"Text1", "204", "2040호(최동욱)", "총 2 회", {"0930", "1100"}}, // 2040 before 2041
         {"Text1", "3107", "3107호(강재원)", "총 1 회", {"0950"}},
         {"Text1", "10", "1021호(김철수)", "총 2 회", {"0910", "1010"}},
         {"Text1", "999", "", "", {}},
         {"Text2", "최동", "2040호(최동욱)", "총 2 회", {"0930", "1100"}},
-        {"Text2", "상훈", "2041호(정상훈)", "총 0 회", {}}, // no tickets today
+        {"Text2", "상훈", "2041호(정상훈)", "총 0 회", {}},             // no tickets today
         {"Text2", "수", "1021호(김철수)", "총 2 회", {"0910", "1010"}}, // 김철수 before 박민수
     };
     for (const Case& c : cases) {
@@ -376,7 +401,10 @@ struct RemarkCase {
     bool opens;
 };
 
-void PrintTo(const RemarkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RemarkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TruckViewsFromTheSchedule : public TruckViewScreen, public ::testing::WithParamInterface<RemarkCase> {};
 
@@ -400,9 +428,13 @@ TEST_P(TruckViewsFromTheSchedule, TheRemarkCellOpensTheSiteTrucksViewOfAShippedO
     EXPECT_EQ(content.str(), "Ye_R");
     EXPECT_EQ(find<QLabel>(view, "Label1")->text(), u("현장별 차량 현황"));
 
-    const std::pair<const char*, const char*> fields[] = {
-        {"Text1", "1"},    {"Text2", "100001"},      {"Text3", "한빛토건(주)"}, {"Text4", "0012"},
-        {"Text5", "송도 아파트 신축현장"}, {"Text6", "1-240"}, {"Text7", "25-240-150"}};
+    const std::pair<const char*, const char*> fields[] = {{"Text1", "1"},
+                                                          {"Text2", "100001"},
+                                                          {"Text3", "한빛토건(주)"},
+                                                          {"Text4", "0012"},
+                                                          {"Text5", "송도 아파트 신축현장"},
+                                                          {"Text6", "1-240"},
+                                                          {"Text7", "25-240-150"}};
     for (const auto& [box, text] : fields) {
         EXPECT_EQ(find<QLineEdit>(view, box)->text(), u(text)) << box;
         EXPECT_TRUE(find<QLineEdit>(view, box)->isReadOnly()) << box;
@@ -431,8 +463,12 @@ protected:
     void load(int plantNumber, int row, double code, const char* cno, const char* name, const char* time)
     {
         day.set(plant(plantNumber).queueArea, static_cast<std::uint32_t>(row),
-                {{"CODE", code}, {"LUBE", 6.0}, {"MOLLUBE", 0.0}, {"TIME", std::string(time)},
-                 {"CNO", std::string(cno)}, {"NAME", std::string(name)},
+                {{"CODE", code},
+                 {"LUBE", 6.0},
+                 {"MOLLUBE", 0.0},
+                 {"TIME", std::string(time)},
+                 {"CNO", std::string(cno)},
+                 {"NAME", std::string(name)},
                  {"BNO", std::string(plantNumber == 1 ? "1" : "2")}});
     }
 
@@ -451,9 +487,9 @@ protected:
 
     [[nodiscard]] ::testing::AssertionResult writeTicket(const QStringList& fields)
     {
-        const int code = QProcess::execute(QStringLiteral(MIXYARD_TABLE_WRITER),
-                                           QStringList{QString::fromStdString(day.files.tickets.string()),
-                                                       QStringLiteral("append")} + fields);
+        const int code = QProcess::execute(
+            QStringLiteral(MIXYARD_TABLE_WRITER),
+            QStringList{QString::fromStdString(day.files.tickets.string()), QStringLiteral("append")} + fields);
         if (code != 0)
             return ::testing::AssertionFailure() << "table_writer ended with " << code;
         return ::testing::AssertionSuccess();
