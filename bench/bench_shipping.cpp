@@ -4,6 +4,8 @@
 //   Totals/scans           the two plain scans tot_yejung is made of, as the yardstick: the
 //                          totals read each file once, so they cost about this much
 //   TruckList/rebuild      the trips per truck over the day's tickets
+//   TruckViews/truck       the tickets of one truck by time (the truck's sites view opening)
+//   TruckViews/order       the tickets of one order by time (the site's trucks view opening)
 //   OpenTheDay/tables      opening the day's tables in a fresh workspace (the index files of
 //                          the schedule rebuilt, the ticket work table copied)
 //   OpenTheDay/screen      the shipping screen's whole opening: the tables, the grids, the totals
@@ -90,6 +92,10 @@ const fs::path& workdir()
             r.setText("CNO", std::to_string(1000 + i % 60));
             r.setText("NAME", "기사" + std::to_string(i % 60));
             r.setText("BNO", std::to_string(1 + random() % 4));
+            const int minute = static_cast<int>(random() % (14 * 60));
+            char time[5];
+            std::snprintf(time, sizeof time, "%02d%02d", 6 + minute / 60, minute % 60);
+            r.setText("TIME", time);
             r.setNumber("LUBE", static_cast<double>(random() % 600) / 100.0);
             r.setNumber("CHEK", static_cast<double>(random() % 7));
             day.append(r);
@@ -141,6 +147,31 @@ void TruckList_rebuild(benchmark::State& s)
     }
 }
 BENCHMARK(TruckList_rebuild)->Name("TruckList/rebuild")->Unit(benchmark::kMicrosecond);
+
+// One truck has about 83 of the 5,000 tickets, one order 10.
+void TruckViews_truck(benchmark::State& s)
+{
+    tables::Workspace ws(workdir());
+    tables::DayFiles files;
+    openDay(ws, files);
+    for (auto _ : s) {
+        auto rows = truckTickets(ws.area(tables::area::CHUL_SONG), QStringLiteral("1021"));
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(TruckViews_truck)->Name("TruckViews/truck")->Unit(benchmark::kMicrosecond);
+
+void TruckViews_order(benchmark::State& s)
+{
+    tables::Workspace ws(workdir());
+    tables::DayFiles files;
+    openDay(ws, files);
+    for (auto _ : s) {
+        auto rows = orderTickets(ws.area(tables::area::CHUL_SONG), 250);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(TruckViews_order)->Name("TruckViews/order")->Unit(benchmark::kMicrosecond);
 
 void OpenTheDay_tables(benchmark::State& s)
 {
