@@ -295,8 +295,10 @@ LoadingQueue::TruckLookup LoadingQueue::takeTruck(const Plant& plant, int r, con
         current.setText("NAME", truck.text("NAME"));
     }
     queue(plant).write(current);
-    if (match != 0)
+    if (match != 0) {
+        state_.ccno = QString::fromStdString(current.text("CNO"));
         return TruckLookup::Taken;
+    }
     screen_.openTruckPick(plant, r);
     return TruckLookup::PickOpened;
 }
@@ -308,6 +310,7 @@ void LoadingQueue::takePickedTruck(const Plant& plant, int r, std::uint32_t truc
     current.setText("CNO", truck.text("CNO"));
     current.setText("NAME", truck.text("NAME"));
     queue(plant).write(current);
+    state_.ccno = QString::fromStdString(current.text("CNO"));
     screen_.redraw();
 }
 

@@ -252,6 +252,7 @@ TEST_F(QueueScreen, ATypedTruckIsLookedUpAndNoMatchOpensTheTruckPick)
     EXPECT_EQ(row(1, 1).text("CNO"), "1035");
     EXPECT_EQ(row(1, 1).text("NAME"), "박민수");
     EXPECT_EQ(grid(1)->model()->index(0, Q::Driver).data().toString(), "박민수");
+    EXPECT_EQ(state.ccno, "1035") << "the truck last typed is the one the truck list shows next";
 
     typeInto(1, 2, Q::Truck, QStringLiteral("99"));
     EXPECT_EQ(row(1, 2).text("CNO"), "");
@@ -274,6 +275,7 @@ TEST_F(QueueScreen, ATypedTruckIsLookedUpAndNoMatchOpensTheTruckPick)
     ASSERT_TRUE(drivers.contains(picked)) << picked;
     EXPECT_EQ(row(1, 2).text("NAME"), drivers.at(picked));
     EXPECT_EQ(row(1, 1).text("CNO"), "1035") << "row 1 keeps its truck";
+    EXPECT_EQ(state.ccno, QString::fromStdString(picked));
     EXPECT_EQ(grid(1)->model()->index(1, Q::Truck).data().toString(), QString::fromStdString(picked));
     EXPECT_EQ(grid(1)->currentIndex(), grid(1)->model()->index(1, Q::Truck));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed form
