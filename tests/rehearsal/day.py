@@ -1,0 +1,79 @@
+"""A plant day driven through the program's windows by the keyboard, step by step. Each step
+waits on what the program leaves behind (its windows, its tables, the printer's spool) before
+the next one starts."""
+
+from pathlib import Path
+
+from rig import wait_for
+from tables import Tables
+
+MAIN = "레미콘 출하관리 시스템"
+CUSTOMERS, SITES, AGGREGATES, CEMENTS, MIXES = "거래처관리", "현장관리", "골재관리", "시멘트관리", "배합관리"
+
+# Schedule grid columns, counted from "No" (0) with the code columns hidden.
+COL_CUSTOMER, COL_SITE, COL_AGGREGATE, COL_CEMENT, COL_MIXCODE, COL_MIX, COL_ORDERED = 1, 2, 3, 4, 5, 6, 7
+
+# The ten orders: row in the customer, site, aggregate, cement and mix forms, and the volume.
+ORDERS = [
+    (0, 0, 0, 0, 2, 30), (1, 1, 0, 1, 0, 18), (2, 2, 1, 0, 1, 24), (3, 3, 2, 2, 3, 12), (4, 0, 0, 0, 4, 12),
+    (5, 1, 1, 1, 2, 6), (0, 2, 2, 0, 1, 18), (1, 3, 0, 2, 0, 12), (2, 0, 1, 1, 3, 6), (3, 1, 0, 0, 2, 24),
+]
+TRUCKS = ["1021", "1022", "1035", "2040", "2041", "3107"]
+
+
+class Day:
+    def __init__(self, rig, desk):
+        self.rig = rig
+        self.desk = desk
+        self.tables = Tables(rig.work)
+        self.main = None
+
+    # --- small moves ----------------------------------------------------------------------
+    def pick(self, form, row):
+        """In a master-data form opened to pick: go to the row and take it with Enter."""
+        window = self.desk.window(form)
+        self.desk.focus(window)
+        self.desk.key("ctrl+Home", *["Down"] * row, "Return")
+        self.desk.gone(form)
+        self.desk.focus(self.main)
+
+    def to_schedule(self, code, column=0):
+        """Put the schedule grid's cursor on the order numbered code, in the given column."""
+        rows = [int(o["CODE"]) for o in self.tables.orders()]
+        self.desk.focus(self.main)
+        self.desk.key("ctrl+Home", *["Down"] * rows.index(code), *["Right"] * column)
+
+    # --- the steps ------------------------------------------------------------------------
+    def open(self):
+        self.rig.run_program()
+        self.main = self.desk.window(f"^{MAIN}$", 90)
+        self.desk.focus(self.main)
+        self.desk.shot("01-shipping-screen")
+
+    def enter_orders(self):
+        for n, (customer, site, aggregate, cement, mix, volume) in enumerate(ORDERS):
+            code = n + 2  # the new day's file starts with the empty order 1
+            self.to_schedule(max(int(o["CODE"]) for o in self.tables.orders()))
+            self.desk.key("Insert")
+            if n == 0:
+                self.desk.window(CUSTOMERS)
+                self.desk.shot("02-customer-pick")
+            self.pick(CUSTOMERS, customer)
+            wait_for(f"order {code} to get its customer", lambda: (self.tables.order(code) or {}).get("SAHO"))
+            for column, form, row in ((COL_SITE, SITES, site), (COL_AGGREGATE, AGGREGATES, aggregate),
+                                      (COL_CEMENT, CEMENTS, cement), (COL_MIXCODE, MIXES, mix)):
+                self.to_schedule(code, column)
+                self.desk.key("Return")
+                self.pick(form, row)
+            self.to_schedule(code, COL_ORDERED)
+            self.desk.type(str(volume))
+            self.desk.key("Return")
+            wait_for(f"order {code} to be complete", lambda: self.complete(code, volume))
+        self.desk.shot("03-schedule")
+
+    def complete(self, code, volume):
+        o = self.tables.order(code)
+        return o and all(str(o[f]).strip() for f in ("SAHO", "HYUN", "GOL", "SIMEN", "BCODE")) and o["YE"] == volume
+
+    def steps(self):
+        return [self.open, self.enter_orders]
