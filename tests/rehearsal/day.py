@@ -75,5 +75,44 @@ class Day:
         o = self.tables.order(code)
         return o and all(str(o[f]).strip() for f in ("SAHO", "HYUN", "GOL", "SIMEN", "BCODE")) and o["YE"] == volume
 
+    def to_grid(self):
+        """The schedule grid takes the keyboard by a click on its first row's number: after a
+        confirm the focus rests on the plant's input button, and no key leads back."""
+        self.desk.focus(self.main)
+        self.desk.xdotool("mousemove", "--window", str(self.main), "19", "427", "click", "1")
+
+    def load(self, plant, code, truck, digit=None):
+        """One load of an order into a plant's queue, its truck typed and the row confirmed."""
+        # A panel letter redraws the schedule on its current order, which would move the cursor
+        # under the arrow keys: the next load is typed while both panels are idle.
+        wait_for("both panels idle", lambda: not self.tables.waiting(1) and not self.tables.waiting(2), 120)
+        before = 0
+        rows = [int(o["CODE"]) for o in self.tables.orders()]
+        self.to_grid()
+        self.desk.key("ctrl+Home", *["Down"] * rows.index(code), "F11" if plant == 1 else "F12", "Return")
+        wait_for(f"order {code} in plant {plant}'s queue",
+                 lambda: [int(r["CODE"]) for r in self.tables.waiting(plant)] == [code])
+        self.desk.key("Right", "Right")
+        self.desk.type(truck)
+        self.desk.key("Tab", "Right", "Right", str(digit or plant))
+
+    def ship(self):
+        """Loads of six cubic metres on both plants until 22 tickets are out, orders in turn."""
+        left = {int(o["CODE"]): o["YE"] for o in self.tables.orders() if o["YE"]}
+        planned = 0
+        plant = 1
+        while planned < 22:
+            for code in sorted(left):
+                if left[code] >= 6 and planned < 22:
+                    self.load(plant, code, TRUCKS[planned % len(TRUCKS)])
+                    left[code] -= 6
+                    planned += 1
+                    if planned == 2:
+                        self.desk.shot("04-queues")
+                    plant = 3 - plant
+        wait_for("22 tickets", lambda: len(self.tables.tickets()) >= 22, 300)
+        wait_for("both queues to empty", lambda: not self.tables.waiting(1) and not self.tables.waiting(2), 120)
+        self.desk.shot("05-after-loads")
+
     def steps(self):
-        return [self.open, self.enter_orders]
+        return [self.open, self.enter_orders, self.ship]
