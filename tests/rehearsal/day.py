@@ -4,6 +4,7 @@ the next one starts."""
 
 from pathlib import Path
 
+from checks import Checks
 from rig import wait_for
 from tables import Tables
 
@@ -114,5 +115,28 @@ class Day:
         wait_for("both queues to empty", lambda: not self.tables.waiting(1) and not self.tables.waiting(2), 120)
         self.desk.shot("05-after-loads")
 
+    # The correction of a ticket to another site on the free issue screen (F4 in the ticket
+    # functions) goes here, after the plant move, once that screen is in the program.
+
+    def exit(self):
+        self.desk.focus(self.main)
+        self.desk.key("Escape")
+        question = self.desk.window("^종료 확인$")
+        self.desk.shot("09-exit-question")
+        self.desk.focus(question)
+        self.desk.key("Return")  # Yes
+        code = self.rig.program_ended()
+        if code != 0:
+            raise RuntimeError(f"the program ended with {code}")
+        if (self.rig.work / "CHUL.$$$").exists():
+            raise RuntimeError("CHUL.$$$ is left after a normal end")
+
+    def check(self):
+        wait_for("every ticket's print job to be spooled",
+                 lambda: len(list((self.rig.cups / "spool").glob("d*-001"))) >= len(self.tables.tickets()), 120)
+        checks = Checks(self.rig)
+        n = checks.run()
+        print(f"{n} tickets checked: {checks.summary}")
+
     def steps(self):
-        return [self.open, self.enter_orders, self.ship]
+        return [self.open, self.enter_orders, self.ship, self.exit, self.check]
