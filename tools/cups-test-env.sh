@@ -79,6 +79,10 @@ ServerKeychain $dir/conf/ssl
 EOF
   cat >"$dir/conf/cupsd.conf" <<EOF
 LogLevel info
+# Every job's document stays in the spool (spool/dJJJJJ-001), so that a test that prints many
+# jobs can read each one; the queue's output file holds only the latest.
+PreserveJobFiles Yes
+MaxJobs 0
 Listen $socket
 Browsing No
 BrowseLocalProtocols none

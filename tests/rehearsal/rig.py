@@ -1,0 +1,134 @@
+"""The parts a plant day runs on, each a process this rig starts and ends by its pid: a virtual
+X display, a private CUPS scheduler with one PDF queue as the default printer, one pty pair
+(socat) and one panel simulator per plant, and the program itself on a fresh demo folder with
+two plants."""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+POLL = 0.1
+
+
+class Timeout(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout=60.0):
+    """Polls condition until it returns something true; raises Timeout naming what it waited for."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout(f"waited {timeout:.0f} s for {what}")
+        time.sleep(POLL)
+
+
+class Rig:
+    def __init__(self, source: Path, bin_dir: Path, run_dir: Path):
+        self.source = source
+        self.bin = bin_dir
+        self.dir = run_dir
+        self.work = run_dir / "work"
+        self.cups = run_dir / "cupsd"
+        self.logs = run_dir / "logs"
+        self.procs = []  # (name, Popen), ended in reverse order
+        self.env = dict(os.environ)
+        self.app = None
+        self.sims = {}
+
+    # --- starting -------------------------------------------------------------------------
+    def start(self, name, argv, **kw):
+        log = open(self.logs / f"{name}.log", "wb")
+        proc = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                env=kw.pop("env", self.env), **kw)
+        self.procs.append((name, proc))
+        return proc
+
+    def log(self, name):
+        path = self.logs / f"{name}.log"
+        return path.read_text(errors="replace") if path.exists() else ""
+
+    def up(self):
+        if self.dir.exists():
+            shutil.rmtree(self.dir)
+        self.logs.mkdir(parents=True)
+        self.display()
+        self.printer()
+        self.folder()
+        for plant in (1, 2):
+            self.panel(plant)
+        self.link_ports()
+
+    def display(self):
+        for number in range(140, 240):
+            if not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists():
+                break
+        self.env["DISPLAY"] = f":{number}"
+        self.start("xvfb", ["Xvfb", f":{number}", "-screen", "0", "1280x1000x24", "-nolisten", "tcp"])
+        wait_for("the X display", lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True)
+                 .returncode == 0, 60)
+        runtime = self.dir / "xdg"
+        runtime.mkdir(mode=0o700)
+        self.env["XDG_RUNTIME_DIR"] = str(runtime)
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+
+    def printer(self):
+        # The scheduler runs as its own job of the script; the script stops it by its pid file.
+        subprocess.run([str(self.source / "tools/cups-test-env.sh"), "start", str(self.cups)], check=True,
+                       env=self.env, capture_output=True)
+        self.env["CUPS_SERVER"] = str(self.cups / "cups.sock")
+
+    def folder(self):
+        subprocess.run([str(self.bin / "mixyard"), "--init", str(self.work), "--demo"], check=True,
+                       capture_output=True, env=self.env)
+        config = bytearray((self.work / "config.chu").read_bytes())
+        config[4:5] = b"2"   # two plants
+        config[8:9] = b"1"   # port 1 serves plant 1
+        config[20:21] = b"2"  # port 2 serves plant 2
+        (self.work / "config.chu").write_bytes(bytes(config))
+
+    def panel(self, plant):
+        program_end = self.dir / f"plant{plant}"
+        panel_end = self.dir / f"panel{plant}"
+        self.start(f"socat{plant}", ["socat", f"pty,raw,echo=0,link={program_end}",
+                                     f"pty,raw,echo=0,link={panel_end}"])
+        wait_for(f"the pty pair of plant {plant}", lambda: program_end.exists() and panel_end.exists(), 30)
+        # Quick answers keep the day short; a load of 6 m3 takes two batches of 3 m3.
+        self.sims[plant] = self.start(f"panelsim{plant}", [
+            str(self.bin / "panelsim"), "--device", str(panel_end), "--batch-size", "3",
+            "--first-batch", "400", "--next-batch", "400", "--end", "300", "--next", "500"])
+        wait_for(f"panel simulator {plant}", lambda: "panelsim on" in self.log(f"panelsim{plant}"), 30)
+
+    def link_ports(self):
+        (self.work / "ports.chu").write_text(
+            "# the two plants' panels are simulators on pty pairs\n"
+            f"1={self.dir / 'plant1'}\n2={self.dir / 'plant2'}\n")
+
+    def run_program(self):
+        self.app = self.start("mixyard", [str(self.bin / "mixyard"), "--workdir", str(self.work)])
+        return self.app
+
+    def program_ended(self, timeout=60):
+        wait_for("the program to end", lambda: self.app.poll() is not None, timeout)
+        return self.app.returncode
+
+    # --- ending ---------------------------------------------------------------------------
+    def down(self):
+        for name, proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        self.procs.clear()
+        if self.cups.exists():
+            subprocess.run([str(self.source / "tools/cups-test-env.sh"), "stop", str(self.cups)], env=self.env,
+                           capture_output=True)
