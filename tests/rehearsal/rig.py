@@ -66,11 +66,17 @@ class Rig:
         self.link_ports()
 
     def display(self):
-        for number in range(140, 240):
-            if not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists():
-                break
+        # Xvfb takes a free display itself and writes its number to the pipe: two rigs started
+        # at the same moment never share one.
+        read_end, write_end = os.pipe()
+        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1000x24",
+                            "-nolisten", "tcp"], pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start: " + self.log("xvfb"))
         self.env["DISPLAY"] = f":{number}"
-        self.start("xvfb", ["Xvfb", f":{number}", "-screen", "0", "1280x1000x24", "-nolisten", "tcp"])
         wait_for("the X display", lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True)
                  .returncode == 0, 60)
         runtime = self.dir / "xdg"
