@@ -178,6 +178,9 @@ void FreeIssueScreen::buildControls()
     exit->setObjectName(QStringLiteral("Command2"));
     exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     exit->setToolTip(u(t::exitTip));
+    // A click on it must not first leave the box being typed in: an empty code box would open
+    // its master form and the screen could not be left by the mouse. Esc is its key.
+    exit->setFocusPolicy(Qt::NoFocus);
     connect(exit, &QPushButton::clicked, this, [this] { close(); });
     buttons->addStretch();
     buttons->addWidget(print_);

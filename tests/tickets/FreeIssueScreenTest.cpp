@@ -320,9 +320,17 @@ TEST(FreeIssueScreen, ExitInCorrectionModeLeavesTheTicketMarkedButUnchanged)
     rig.press(2, Qt::Key_F4);
     const std::string tickets = bytesOf(rig.day.files.tickets), schedule = bytesOf(rig.day.files.schedule);
     ASSERT_TRUE(rig.open(Mode::Correction));
-    rig.typeAt("Text10", QStringLiteral("4"));
-    rig.screen->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    rig.box("Text10")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(rig.box("Text10"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(rig.box("Text10"), QStringLiteral("4"));
+    // Clicked from within the empty truck box: no look-up opens the truck form on the way out.
+    rig.box("Text7")->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(rig.box("Text7")->text().isEmpty());
+    auto* exit = rig.screen->findChild<QPushButton*>(QStringLiteral("Command2"));
+    EXPECT_EQ(exit->toolTip(), QStringLiteral("임의 발행 종료"));
+    QTest::mouseClick(exit, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.screen.isNull(); }, 20000));
+    EXPECT_FALSE(rig.forms.current());
     EXPECT_EQ(bytesOf(rig.day.files.tickets), tickets);
     EXPECT_EQ(bytesOf(rig.day.files.schedule), schedule);
     EXPECT_EQ(rig.table(CHUL_SONG).read(2).text("CHEK_CONT"), "수정");
@@ -342,8 +350,11 @@ TEST(FreeIssueScreen, EscClosesAFreeIssueAndEnablesTheCaller)
                                                                  rig.printer, rig.forms, rig.clock,
                                                                  print::LayoutStore(rig.day.dir.path()), {}, {}, {}}))
         << "one screen at a time";
-    QTest::keyClick(rig.box("Text20"), Qt::Key_Escape);
+    // Esc in an empty code box closes; it does not leave the box for the customer form.
+    rig.box("Text2")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(rig.box("Text2"), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.screen.isNull(); }, 20000));
+    EXPECT_FALSE(rig.forms.current());
     EXPECT_TRUE(rig.caller.isEnabled());
     EXPECT_EQ(rig.state.임의발행, 0);
     EXPECT_FALSE(rig.state.form_chk);
