@@ -416,13 +416,11 @@ void FreeIssueScreen::print()
     run("Command1_Click", [&] {
         storeEdited();
         FreeIssuePrint ticketPrint(c_.workspace, c_.state, c_.messages, c_.printer, c_.errors, c_.showStatus);
-        const FreeIssuePrint::Outcome outcome = ticketPrint.run();
-        if (outcome == FreeIssuePrint::Outcome::PrintedAndClose) {
+        // A free ticket leaves the screen open on the buffer, ready for the next one.
+        if (ticketPrint.run() == FreeIssuePrint::Outcome::PrintedAndClose) {
             if (c_.redraw)
                 c_.redraw();
             close();
-        } else if (outcome == FreeIssuePrint::Outcome::Printed) {
-            showBuffer();
         }
     });
 }

@@ -342,6 +342,30 @@ TEST(FreeIssueScreen, ExitInCorrectionModeLeavesTheTicketMarkedButUnchanged)
     EXPECT_EQ(rig.box("Text27")->text(), QStringLiteral("2"));
 }
 
+TEST(FreeIssueScreen, AfterAReissueItShowsThatTicketAndPrintsACopyOnly)
+{
+    FreeIssueRig rig;
+    fillDay(rig);
+    rig.day.set(CHUL_SONG, 2, {{"CONO", 12.0}});
+    rig.openList();
+    rig.state.송장인쇄 = 0; // the re-issue prints nothing
+    rig.press(2, Qt::Key_F3);
+    ASSERT_TRUE(rig.pdf.printed().empty());
+    const std::string tickets = bytesOf(rig.day.files.tickets), schedule = bytesOf(rig.day.files.schedule);
+    ASSERT_TRUE(rig.open(Mode::Free));
+    EXPECT_EQ(rig.box("Text27")->text(), QStringLiteral("12"));
+    EXPECT_EQ(rig.box("Text3")->text(), QStringLiteral("대한건설(주)"));
+    EXPECT_EQ(rig.bufferText("CHEK_CONT"), QStringLiteral("재발"));
+    rig.answers.setNextAnswer(Button::Yes);
+    rig.screen->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    ASSERT_EQ(rig.pdf.printed().size(), 1u);
+    EXPECT_EQ(rig.pdf.printed().back().kind, print::Output::Kind::Preview);
+    EXPECT_TRUE(pdfText(rig.pdf.printed().back().file).contains(QStringLiteral("12")));
+    EXPECT_EQ(bytesOf(rig.day.files.tickets), tickets);
+    EXPECT_EQ(bytesOf(rig.day.files.schedule), schedule);
+    EXPECT_EQ(rig.box("Text27")->text(), QStringLiteral("12")) << "open for the next ticket";
+}
+
 TEST(FreeIssueScreen, EscClosesAFreeIssueAndEnablesTheCaller)
 {
     FreeIssueRig rig;
@@ -641,6 +665,30 @@ TEST_P(FreeIssueLayoutWalk, TheRightClickWalksThroughTheTicketLayouts)
             EXPECT_EQ(now, std::string(target) == "SONG31" ? song31 : other) << target << " is left as it was";
     }
     EXPECT_EQ(rig.menuBar, (std::vector<bool>{true, false}));
+}
+
+// A layout missing on the way goes to the error handler, and the walk goes on to its end.
+TEST(FreeIssueScreen, TheLayoutWalkGoesOnPastAMissingLayout)
+{
+    FreeIssueRig rig;
+    const print::LayoutStore store(rig.day.dir.path() / tables::catalog::PRINT);
+    std::filesystem::remove(store.path(QStringLiteral("SONG31")));
+    ASSERT_TRUE(rig.open(Mode::Free));
+    // 30->10, 30->20: Cancel; 30->31: No; the error box: go on; 31->11, 31->21: Cancel.
+    for (const Button b : {Button::Cancel, Button::Cancel, Button::No, Button::Yes, Button::Cancel, Button::Cancel})
+        rig.answers.setNextAnswer(b);
+    rig.screen->startLayoutWalk();
+    QPointer<LayoutUpkeepWalk> walk = rig.screen->walk();
+    ASSERT_TRUE(walk);
+    ASSERT_TRUE(walk->editor());
+    EXPECT_TRUE(walk->editor()->windowTitle().contains(QStringLiteral("SONG30")));
+    walk->editor()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return walk.isNull(); }, 20000)) << "the walk ends";
+    ASSERT_EQ(rig.errorTexts().size(), 1);
+    EXPECT_TRUE(rig.errorTexts().front().contains(QStringLiteral("SONG31"))) << rig.errorTexts().front().toStdString();
+    EXPECT_EQ(rig.answers.shown().size(), 6u);
+    EXPECT_EQ(rig.menuBar, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.terminated, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
