@@ -200,4 +200,31 @@ TEST_F(FreeIssueShippingRun, DeleteRestoreAndCorrectATicketByKeyboard)
     EXPECT_EQ(total("Text30"), "6.00");
 }
 
+// A pick from a master-data form opened on the free issue screen returns there.
+TEST_F(FreeIssueShippingRun, APickReturnsToTheFreeIssueScreen)
+{
+    QTest::mouseClick(find<QPushButton>(&window, "Command8"), Qt::LeftButton);
+    QWidget* screen = topLevel("tepo_song");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    auto* customer = find<QLineEdit>(screen, "Text2");
+    customer->setFocus(Qt::MouseFocusReason);
+    customer->selectAll();
+    QTest::keyClicks(customer, QStringLiteral("9"));
+    QTest::keyClick(customer, Qt::Key_Tab);
+    QWidget* form = topLevel("ger");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_FALSE(screen->isEnabled());
+    auto* rows = find<QTableView>(form, "grid");
+    rows->setCurrentIndex(rows->model()->index(1, 0));
+    QTest::mouseClick(find(form, "exit"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return topLevel("ger") == nullptr; }, 20000));
+    EXPECT_TRUE(screen->isEnabled());
+    EXPECT_EQ(customer->text(), "100002");
+    EXPECT_EQ(find<QLineEdit>(screen, "Text3")->text(), "한빛종합건설");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == screen; }, 20000));
+    EXPECT_FALSE(window.isEnabled()) << "the shipping screen waits for the free issue screen";
+}
+
 } // namespace
