@@ -48,6 +48,8 @@ std::optional<MasterMatch> byCode(tables::Workspace& workspace, MasterKind kind,
                       QString::fromStdString(record.text(traits.nameField.toStdString()))};
     if (kind == MasterKind::Cements)
         match.fly = flyValue(QString::fromStdString(record.text("FLY")));
+    if (kind == MasterKind::MixDesigns)
+        match.admixture = QString::fromStdString(record.text("HONHWA"));
     return match;
 }
 
@@ -72,9 +74,12 @@ void writeMatch(tables::Workspace& workspace, MasterKind kind, const MasterMatch
     const auto [code, name] = bufferFields(kind);
     one.setText(code, match.code.toStdString());
     one.setText(name, match.name.toStdString());
-    // The ticket prints the fly-ash share of the cement it names, as a pick leaves it.
+    // The ticket prints the fly-ash share of the cement and the admixture of the mix it names,
+    // as a pick leaves them.
     if (kind == MasterKind::Cements)
         one.setNumber("FLY", match.fly);
+    if (kind == MasterKind::MixDesigns)
+        one.setText("HONHWA", match.admixture.toStdString());
     buffer.write(one);
 }
 

@@ -18,6 +18,7 @@ struct MasterMatch {
     QString code; // the record's full code
     QString name; // the name shown beside the code
     double fly = 0; // cements: the fly-ash share
+    QString admixture; // mix designs: the admixture text as the design holds it
 };
 
 // The look-ups of the free issue screen's code and mortar fields, without its window.
@@ -32,7 +33,7 @@ std::optional<MasterMatch> byCode(tables::Workspace& workspace, MasterKind kind,
 std::optional<MasterMatch> mortarMix(tables::Workspace& workspace, QChar ratio);
 
 // What a match writes into the print buffer: the code and name fields of the box (SCODE and
-// SAHO, ..., SNO and SIMEN with the cement's FLY).
+// SAHO, ..., SNO and SIMEN with the cement's FLY, BCODE and BHAP with the design's HONHWA).
 void writeMatch(tables::Workspace& workspace, MasterKind kind, const MasterMatch& match);
 
 } // namespace freeissuelookup

@@ -10,8 +10,6 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
 namespace mixyard {
 
 class ErrorHandler;

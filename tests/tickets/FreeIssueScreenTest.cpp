@@ -53,7 +53,7 @@ struct FreeIssueRig : FunctionRig {
     {
         state.settings.ch_tepo = QStringLiteral("CHUL");
         // The mix type texts that a pick composes; the sample designs have none yet.
-        day.set(IM_BAEHAP, 3, {{"TYPE", std::string("25-240-150")}});
+        day.set(IM_BAEHAP, 3, {{"TYPE", std::string("25-240-150")}, {"HONHWA", std::string("AE감수제")}});
         day.set(IM_BAEHAP, 6, {{"TYPE", std::string("몰탈 1:3")}});
         caller.show();
     }
@@ -449,12 +449,16 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"UnknownTruck", "Text7", "99", nullptr, "Text8", nullptr, "CNO", "NAME", MasterKind::Trucks}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
-TEST(FreeIssueScreen, TypedCementBringsItsFlyAshShare)
+// What the ticket prints beside the name: the cement's fly-ash share, the mix's admixture.
+TEST(FreeIssueScreen, TypedCementAndMixBringTheirOtherTicketFields)
 {
     FreeIssueRig rig;
+    rig.day.set(SONG3_PRT, 1, {{"FLY", 15.0}, {"HONHWA", std::string("이전 혼화제")}});
     ASSERT_TRUE(rig.open(Mode::Free));
     rig.typeAt("Text22", QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(rig.buffer().number("FLY"), 20);
+    rig.typeAt("Text14", QStringLiteral("1240"));
+    EXPECT_EQ(rig.bufferText("HONHWA"), QStringLiteral("AE감수제"));
 }
 
 struct MortarCase {
