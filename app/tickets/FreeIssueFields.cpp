@@ -58,7 +58,10 @@ const FreeIssueField* freeIssueField(const QString& control)
 
 namespace {
 
-const SettingField& shipperSetting() { return *basicSettingField(QStringLiteral("Text12")); }
+const SettingField& shipperSetting()
+{
+    return *basicSettingField(QStringLiteral("Text12"));
+}
 
 int decimalsOf(const char* pattern)
 {

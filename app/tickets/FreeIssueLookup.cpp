@@ -62,7 +62,8 @@ std::optional<MasterMatch> mortarMix(tables::Workspace& workspace, QChar ratio)
     for (const std::uint32_t recno : designs.visibleRecords()) {
         const dbf::Record design = designs.table().read(recno);
         if (design.text("BHCGD").starts_with(wanted))
-            return MasterMatch{QString::fromStdString(design.text("BCODE")), QString::fromStdString(design.text("TYPE"))};
+            return MasterMatch{QString::fromStdString(design.text("BCODE")),
+                               QString::fromStdString(design.text("TYPE"))};
     }
     return std::nullopt;
 }

@@ -15,9 +15,9 @@ namespace mixyard {
 
 // A master record found for a code typed on the free issue screen.
 struct MasterMatch {
-    QString code; // the record's full code
-    QString name; // the name shown beside the code
-    double fly = 0; // cements: the fly-ash share
+    QString code;      // the record's full code
+    QString name;      // the name shown beside the code
+    double fly = 0;    // cements: the fly-ash share
     QString admixture; // mix designs: the admixture text as the design holds it
 };
 

@@ -34,7 +34,10 @@ using Role = FreeIssueRole;
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // The input pattern on a box: a pattern with literal characters between its digits (a date, a
 // mix code) is an input mask of optional digits, the literals in their places; a number pattern
@@ -60,7 +63,10 @@ void applyPattern(QLineEdit& box, const FreeIssueField& field)
     box.setValidator(new QRegularExpressionValidator(QRegularExpression(expression), &box));
 }
 
-bool isTyped(Role role) { return role != Role::Shown; }
+bool isTyped(Role role)
+{
+    return role != Role::Shown;
+}
 
 } // namespace
 

@@ -80,7 +80,8 @@ bool LayoutUpkeepWalk::edit(const QString& layout)
         return false;
     editor_ = editor;
     // Once the editor's closing is over: the next step may open the next editor.
-    connect(editor, &print::LayoutEditor::finished, this, [this] { proceed(); }, Qt::QueuedConnection);
+    connect(
+        editor, &print::LayoutEditor::finished, this, [this] { proceed(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -2,12 +2,12 @@
 // correction that moves a ticket to another order, the code and mortar look-ups, the values a
 // field cannot hold, the ways out and the layout upkeep walk.
 
+#include "tickets/FreeIssueScreen.h"
 #include "FunctionRig.h"
 #include "PdfText.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
 #include "print/LayoutEditor.h"
-#include "tickets/FreeIssueScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -72,8 +72,7 @@ struct FreeIssueRig : FunctionRig {
         screen = FreeIssueScreen::open(&caller, mode,
                                        {day.workspace, state, errors, answers, printer, forms, clock,
                                         print::LayoutStore(day.dir.path() / tables::catalog::PRINT),
-                                        [this](const QString& text) { statuses << text; },
-                                        [this] { ++redraws; },
+                                        [this](const QString& text) { statuses << text; }, [this] { ++redraws; },
                                         [this](bool shown) { menuBar.push_back(shown); }});
         if (screen && !QTest::qWaitForWindowActive(screen))
             ADD_FAILURE() << "the screen does not become active";
@@ -155,11 +154,21 @@ TEST(FreeIssueScreen, AFreeTicketTypedByKeyboardPrintsAndLeavesTheDayUntouched)
 
     // What the screen shows after each look-up.
     const std::pair<const char*, const char*> shown[] = {
-        {"Text2", "100001"},  {"Text3", "대한건설(주)"},   {"Text5", "남부순환도로 확장공사"},
-        {"Text7", "2040"},    {"Text8", "최동욱"},         {"Text13", "쇄석 19mm"},
-        {"Text21", "플라이애시 시멘트"}, {"Text14", "1-240"}, {"Text15", "25-240-150"},
-        {"Text16", "1"},      {"Text17", "타사송장"},      {"Text23", "몰탈 1:3"},
-        {"Text25", "9-013"},  {"Text24", "1"},             {"Text10", "5.50"},
+        {"Text2", "100001"},
+        {"Text3", "대한건설(주)"},
+        {"Text5", "남부순환도로 확장공사"},
+        {"Text7", "2040"},
+        {"Text8", "최동욱"},
+        {"Text13", "쇄석 19mm"},
+        {"Text21", "플라이애시 시멘트"},
+        {"Text14", "1-240"},
+        {"Text15", "25-240-150"},
+        {"Text16", "1"},
+        {"Text17", "타사송장"},
+        {"Text23", "몰탈 1:3"},
+        {"Text25", "9-013"},
+        {"Text24", "1"},
+        {"Text10", "5.50"},
     };
     for (const auto& [name, text] : shown)
         EXPECT_EQ(rig.box(name)->text(), QString::fromUtf8(text)) << name;
@@ -177,21 +186,23 @@ TEST(FreeIssueScreen, AFreeTicketTypedByKeyboardPrintsAndLeavesTheDayUntouched)
     EXPECT_EQ(rig.pdf.printed().back().kind, print::Output::Kind::Printer);
     EXPECT_EQ(rig.statuses.back(), QStringLiteral("타사송장 인쇄완료"));
     const QString pdf = pdfText(rig.pdf.printed().back().file);
-    for (const char* expected : {"345", "2024.06.11", "대한건설(주)", "남부순환도로 확장공사", "25-240-150", "쇄석 19mm",
-                                 "플라이애시 시멘트", "1430", "2040", "최동욱", "5.50", "23.50", "몰탈 1:3", "홍길동"})
+    for (const char* expected :
+         {"345", "2024.06.11", "대한건설(주)", "남부순환도로 확장공사", "25-240-150", "쇄석 19mm", "플라이애시 시멘트",
+          "1430", "2040", "최동욱", "5.50", "23.50", "몰탈 1:3", "홍길동"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(expected))) << expected << "\n" << pdf.toStdString();
 
     // The buffer holds the ticket, field by field; the shipper went into the settings.
     const dbf::Record one = rig.buffer();
     EXPECT_EQ(one.date("DATE"), (dbf::Date{2024, 6, 11}));
-    const std::pair<const char*, double> numbers[] = {{"CONO", 345},  {"NUGE1", 4},  {"LUBE", 5.5}, {"NUGE2", 23.5},
-                                                      {"FLY", 15},    {"PRT", 1},    {"MOLLUBE", 0.5}};
+    const std::pair<const char*, double> numbers[] = {{"CONO", 345}, {"NUGE1", 4}, {"LUBE", 5.5},   {"NUGE2", 23.5},
+                                                      {"FLY", 15},   {"PRT", 1},   {"MOLLUBE", 0.5}};
     for (const auto& [field, value] : numbers)
         EXPECT_DOUBLE_EQ(one.number(field), value) << field;
     const std::pair<const char*, const char*> texts[] = {
-        {"SCODE", "100001"}, {"SAHO", "대한건설(주)"}, {"HCODE", "0003"}, {"TIME", "1430"}, {"CNO", "2040"},
-        {"NAME", "최동욱"},  {"GNO", "2"},             {"GOL", "쇄석 19mm"}, {"SNO", "2"}, {"BCODE", "1-240"},
-        {"BHAP", "25-240-150"}, {"BNO", "1"},          {"MOLTAL", "3"},     {"M_BCODE", "9-013"}, {"M_BHAP", "몰탈 1:3"},
+        {"SCODE", "100001"}, {"SAHO", "대한건설(주)"}, {"HCODE", "0003"},      {"TIME", "1430"},
+        {"CNO", "2040"},     {"NAME", "최동욱"},       {"GNO", "2"},           {"GOL", "쇄석 19mm"},
+        {"SNO", "2"},        {"BCODE", "1-240"},       {"BHAP", "25-240-150"}, {"BNO", "1"},
+        {"MOLTAL", "3"},     {"M_BCODE", "9-013"},     {"M_BHAP", "몰탈 1:3"},
     };
     for (const auto& [field, value] : texts)
         EXPECT_EQ(one.text(field), value) << field;
@@ -224,16 +235,27 @@ void fillDay(FreeIssueRig& rig)
 {
     auto& day = rig.day;
     const auto order = [](double code, double ch, double nuge, const char* site) {
-        return Fields{{"CODE", code}, {"YE", 30.0}, {"CH", ch}, {"NUGE", nuge}, {"SCODE", std::string("100001")},
-                      {"HCODE", std::string(site)}, {"BCODE", std::string("1-240")}};
+        return Fields{{"CODE", code},
+                      {"YE", 30.0},
+                      {"CH", ch},
+                      {"NUGE", nuge},
+                      {"SCODE", std::string("100001")},
+                      {"HCODE", std::string(site)},
+                      {"BCODE", std::string("1-240")}};
     };
     day.set(CHUL_YEJUNG, 1, order(1, 12, 2, "0001"));
     day.append(CHUL_YEJUNG, order(2, 6, 1, "0002"));
     for (int n = 1; n <= 2; ++n)
-        day.append(CHUL_SONG, {{"CONO", double(n)}, {"CODE", 1.0}, {"LUBE", 6.0}, {"BNO", std::string("1")},
-                               {"SCODE", std::string("100001")}, {"SAHO", std::string("대한건설(주)")},
-                               {"HCODE", std::string("0001")}, {"HYUN", std::string("송도 아파트 신축현장")},
-                               {"BCODE", std::string("1-240")}, {"PRT", 0.0}});
+        day.append(CHUL_SONG, {{"CONO", double(n)},
+                               {"CODE", 1.0},
+                               {"LUBE", 6.0},
+                               {"BNO", std::string("1")},
+                               {"SCODE", std::string("100001")},
+                               {"SAHO", std::string("대한건설(주)")},
+                               {"HCODE", std::string("0001")},
+                               {"HYUN", std::string("송도 아파트 신축현장")},
+                               {"BCODE", std::string("1-240")},
+                               {"PRT", 0.0}});
     rig.openList();
 }
 
@@ -247,7 +269,10 @@ struct MoveCase {
     std::uint32_t orders; // records in the schedule
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FreeIssueCorrection : public testing::TestWithParam<MoveCase> {};
 
@@ -307,11 +332,10 @@ TEST_P(FreeIssueCorrection, MovesTheTicketToTheOrderOfItsNewSiteAndCloses)
     EXPECT_FALSE(rig.state.lsong_name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sites, FreeIssueCorrection,
-    testing::Values(MoveCase{"SiteWithAnOrder", "0002", "중앙로 상가 신축", 2, 2, 30, 11, 2, 2},
-                    MoveCase{"SiteWithoutAnOrder", "0004", "시립도서관 증축", 3, 3, 5, 5, 1, 3}),
-    [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sites, FreeIssueCorrection,
+                         testing::Values(MoveCase{"SiteWithAnOrder", "0002", "중앙로 상가 신축", 2, 2, 30, 11, 2, 2},
+                                         MoveCase{"SiteWithoutAnOrder", "0004", "시립도서관 증축", 3, 3, 5, 5, 1, 3}),
+                         [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 TEST(FreeIssueScreen, ExitInCorrectionModeLeavesTheTicketMarkedButUnchanged)
 {
@@ -370,9 +394,18 @@ TEST(FreeIssueScreen, EscClosesAFreeIssueAndEnablesTheCaller)
 {
     FreeIssueRig rig;
     ASSERT_TRUE(rig.open(Mode::Free));
-    EXPECT_FALSE(FreeIssueScreen::open(&rig.caller, Mode::Free, {rig.day.workspace, rig.state, rig.errors, rig.answers,
-                                                                 rig.printer, rig.forms, rig.clock,
-                                                                 print::LayoutStore(rig.day.dir.path()), {}, {}, {}}))
+    EXPECT_FALSE(FreeIssueScreen::open(&rig.caller, Mode::Free,
+                                       {rig.day.workspace,
+                                        rig.state,
+                                        rig.errors,
+                                        rig.answers,
+                                        rig.printer,
+                                        rig.forms,
+                                        rig.clock,
+                                        print::LayoutStore(rig.day.dir.path()),
+                                        {},
+                                        {},
+                                        {}}))
         << "one screen at a time";
     // Esc in an empty code box closes; it does not leave the box for the customer form.
     rig.box("Text2")->setFocus(Qt::MouseFocusReason);
@@ -396,7 +429,10 @@ struct LookupCase {
     MasterKind form;
 };
 
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FreeIssueLookup : public testing::TestWithParam<LookupCase> {};
 
@@ -438,12 +474,15 @@ TEST_P(FreeIssueLookup, LeavingACodeTakesTheFirstCodeBeginningWithItOrOpensTheFo
 INSTANTIATE_TEST_SUITE_P(
     Codes, FreeIssueLookup,
     testing::Values(
-        LookupCase{"CustomerPrefix", "Text2", "2", "200001", "Text3", "우리레미콘(관납)", "SCODE", "SAHO", MasterKind::Customers},
-        LookupCase{"SitePrefix", "Text4", "000", "0001", "Text5", "송도 아파트 신축현장", "HCODE", "HYUN", MasterKind::Sites},
+        LookupCase{"CustomerPrefix", "Text2", "2", "200001", "Text3", "우리레미콘(관납)", "SCODE", "SAHO",
+                   MasterKind::Customers},
+        LookupCase{"SitePrefix", "Text4", "000", "0001", "Text5", "송도 아파트 신축현장", "HCODE", "HYUN",
+                   MasterKind::Sites},
         LookupCase{"TruckPrefix", "Text7", "10", "1021", "Text8", "김철수", "CNO", "NAME", MasterKind::Trucks},
         LookupCase{"Aggregate", "Text12", "3", "3", "Text13", "강자갈", "GNO", "GOL", MasterKind::Aggregates},
         LookupCase{"Cement", "Text22", "3", "3", "Text21", "고로슬래그 시멘트", "SNO", "SIMEN", MasterKind::Cements},
-        LookupCase{"MixCode", "Text14", "1240", "1-240", "Text15", "25-240-150", "BCODE", "BHAP", MasterKind::MixDesigns},
+        LookupCase{"MixCode", "Text14", "1240", "1-240", "Text15", "25-240-150", "BCODE", "BHAP",
+                   MasterKind::MixDesigns},
         LookupCase{"UnknownCustomer", "Text2", "9", nullptr, "Text3", nullptr, "SCODE", "SAHO", MasterKind::Customers},
         LookupCase{"EmptySite", "Text4", "", nullptr, "Text5", nullptr, "HCODE", "HYUN", MasterKind::Sites},
         LookupCase{"UnknownTruck", "Text7", "99", nullptr, "Text8", nullptr, "CNO", "NAME", MasterKind::Trucks}),
@@ -470,7 +509,10 @@ struct MortarCase {
     bool formOpens;
 };
 
-void PrintTo(const MortarCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MortarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FreeIssueMortar : public testing::TestWithParam<MortarCase> {};
 
@@ -478,7 +520,8 @@ TEST_P(FreeIssueMortar, TheRatioDigitChoosesTheMortarMix)
 {
     const MortarCase& c = GetParam();
     FreeIssueRig rig;
-    rig.day.set(SONG3_PRT, 1, {{"M_BHAP", std::string("이전 몰탈")}, {"M_BCODE", std::string("9-099")}, {"MOLLUBE", 1.5}});
+    rig.day.set(SONG3_PRT, 1,
+                {{"M_BHAP", std::string("이전 몰탈")}, {"M_BCODE", std::string("9-099")}, {"MOLLUBE", 1.5}});
     ASSERT_TRUE(rig.open(Mode::Free));
     rig.box("Text18")->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(rig.state.moltal1, 1) << "entering the ratio";
@@ -503,13 +546,12 @@ TEST_P(FreeIssueMortar, TheRatioDigitChoosesTheMortarMix)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, FreeIssueMortar,
-    testing::Values(MortarCase{"NoMortar", "0", "", "", "0.00", false},
-                    MortarCase{"RatioWithAMix", "3", "몰탈 1:3", "9-013", "1.50", false},
-                    MortarCase{"PickedDirectly", "9", "이전 몰탈", "9-099", "1.50", false},
-                    MortarCase{"RatioWithoutAMix", "7", "", "", "", true}),
-    [](const testing::TestParamInfo<MortarCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ratios, FreeIssueMortar,
+                         testing::Values(MortarCase{"NoMortar", "0", "", "", "0.00", false},
+                                         MortarCase{"RatioWithAMix", "3", "몰탈 1:3", "9-013", "1.50", false},
+                                         MortarCase{"PickedDirectly", "9", "이전 몰탈", "9-099", "1.50", false},
+                                         MortarCase{"RatioWithoutAMix", "7", "", "", "", true}),
+                         [](const testing::TestParamInfo<MortarCase>& info) { return std::string(info.param.name); });
 
 TEST(FreeIssueScreen, EnteringTheMortarVolumeEndsTheMortarPick)
 {
@@ -531,7 +573,10 @@ struct RefusedCase {
     const char* status;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FreeIssueRefused : public testing::TestWithParam<RefusedCase> {};
 
@@ -554,11 +599,12 @@ TEST_P(FreeIssueRefused, AValueItsFieldCannotHoldIsNotStored)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FreeIssueRefused,
-    testing::Values(
-        RefusedCase{"VolumeOverItsField", "Text10", "123.5", "LUBE", "123.5: 이 칸의 숫자 형식 99.99 에 맞지 않아 저장하지 않았습니다."},
-        RefusedCase{"TicketNumberOverItsField", "Text27", "123456", "CONO",
-                    "123456: 이 칸의 숫자 형식 9999 에 맞지 않아 저장하지 않았습니다."},
-        RefusedCase{"NoCalendarDay", "Text20", "20241345", "DATE", "2024.13.45: 날짜가 올바르지 않아 저장하지 않았습니다."}),
+    testing::Values(RefusedCase{"VolumeOverItsField", "Text10", "123.5", "LUBE",
+                                "123.5: 이 칸의 숫자 형식 99.99 에 맞지 않아 저장하지 않았습니다."},
+                    RefusedCase{"TicketNumberOverItsField", "Text27", "123456", "CONO",
+                                "123456: 이 칸의 숫자 형식 9999 에 맞지 않아 저장하지 않았습니다."},
+                    RefusedCase{"NoCalendarDay", "Text20", "20241345", "DATE",
+                                "2024.13.45: 날짜가 올바르지 않아 저장하지 않았습니다."}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(FreeIssueScreen, TicketFormAndTimeOfDay)
@@ -590,7 +636,10 @@ struct WalkCase {
     std::vector<const char*> copiesOf31; // equal to the original SONG31 afterwards
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FreeIssueLayoutWalk : public testing::TestWithParam<WalkCase> {};
 
@@ -631,7 +680,8 @@ TEST_P(FreeIssueLayoutWalk, TheRightClickWalksThroughTheTicketLayouts)
         edited << editor->windowTitle();
         editor->close();
     }
-    ASSERT_EQ(edited.size(), static_cast<qsizetype>(c.edited.size())) << edited.join(QStringLiteral(", ")).toStdString();
+    ASSERT_EQ(edited.size(), static_cast<qsizetype>(c.edited.size()))
+        << edited.join(QStringLiteral(", ")).toStdString();
     for (std::size_t i = 0; i < c.edited.size(); ++i)
         EXPECT_TRUE(edited[static_cast<qsizetype>(i)].contains(QString::fromLatin1(c.edited[i])))
             << i << ": " << edited[static_cast<qsizetype>(i)].toStdString();
@@ -657,7 +707,8 @@ TEST_P(FreeIssueLayoutWalk, TheRightClickWalksThroughTheTicketLayouts)
     }
 
     const auto isCopy = [](const std::vector<const char*>& list, const char* name) {
-        return std::find_if(list.begin(), list.end(), [&](const char* n) { return std::string(n) == name; }) != list.end();
+        return std::find_if(list.begin(), list.end(), [&](const char* n) { return std::string(n) == name; }) !=
+               list.end();
     };
     for (const char* target : {"SONG10", "SONG20", "SONG31", "SONG11", "SONG21"}) {
         const std::string now = bytesOf(store.path(QString::fromLatin1(target)));
@@ -695,19 +746,17 @@ TEST(FreeIssueScreen, TheLayoutWalkGoesOnPastAMissingLayout)
     EXPECT_EQ(rig.terminated, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FreeIssueLayoutWalk,
-    testing::Values(
-        WalkCase{"AllYes",
-                 {Button::Yes, Button::Yes, Button::Yes, Button::Yes, Button::Yes},
-                 {"SONG30", "SONG10", "SONG20", "SONG31", "SONG11", "SONG21"},
-                 {"SONG10", "SONG20", "SONG31", "SONG11", "SONG21"},
-                 {}},
-        WalkCase{"CancelNoNoCancelYes",
-                 {Button::Cancel, Button::No, Button::No, Button::Cancel, Button::Yes},
-                 {"SONG30", "SONG20", "SONG31", "SONG21"},
-                 {},
-                 {"SONG21"}}),
-    [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, FreeIssueLayoutWalk,
+                         testing::Values(WalkCase{"AllYes",
+                                                  {Button::Yes, Button::Yes, Button::Yes, Button::Yes, Button::Yes},
+                                                  {"SONG30", "SONG10", "SONG20", "SONG31", "SONG11", "SONG21"},
+                                                  {"SONG10", "SONG20", "SONG31", "SONG11", "SONG21"},
+                                                  {}},
+                                         WalkCase{"CancelNoNoCancelYes",
+                                                  {Button::Cancel, Button::No, Button::No, Button::Cancel, Button::Yes},
+                                                  {"SONG30", "SONG20", "SONG31", "SONG21"},
+                                                  {},
+                                                  {"SONG21"}}),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 } // namespace

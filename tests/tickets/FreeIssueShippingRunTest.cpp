@@ -38,16 +38,29 @@ protected:
     // Order 1: 12 m3 by 2 trucks; ticket 1 of plant 2 and ticket 2 of plant 1, 6 m3 each.
     FreeIssueShippingRun()
     {
-        day.set(CHUL_YEJUNG, 1, {{"CODE", 1.0}, {"YE", 30.0}, {"CH", 12.0}, {"NUGE", 2.0}, {"JAN", 18.0},
-                                 {"SCODE", std::string("100001")}, {"HCODE", std::string("0001")},
-                                 {"BCODE", std::string("1-240")}});
+        day.set(CHUL_YEJUNG, 1,
+                {{"CODE", 1.0},
+                 {"YE", 30.0},
+                 {"CH", 12.0},
+                 {"NUGE", 2.0},
+                 {"JAN", 18.0},
+                 {"SCODE", std::string("100001")},
+                 {"HCODE", std::string("0001")},
+                 {"BCODE", std::string("1-240")}});
         const std::pair<double, const char*> tickets[] = {{1, "2"}, {2, "1"}};
         for (const auto& [cono, bno] : tickets)
-            day.append(CHUL_SONG, {{"CONO", cono}, {"CODE", 1.0}, {"LUBE", 6.0}, {"BNO", std::string(bno)},
-                                   {"SCODE", std::string("100001")}, {"SAHO", std::string("대한건설(주)")},
-                                   {"HCODE", std::string("0001")}, {"HYUN", std::string("송도 아파트 신축현장")},
-                                   {"BCODE", std::string("1-240")}, {"CNO", std::string("1021")},
-                                   {"NAME", std::string("김철수")}, {"PRT", 0.0}});
+            day.append(CHUL_SONG, {{"CONO", cono},
+                                   {"CODE", 1.0},
+                                   {"LUBE", 6.0},
+                                   {"BNO", std::string(bno)},
+                                   {"SCODE", std::string("100001")},
+                                   {"SAHO", std::string("대한건설(주)")},
+                                   {"HCODE", std::string("0001")},
+                                   {"HYUN", std::string("송도 아파트 신축현장")},
+                                   {"BCODE", std::string("1-240")},
+                                   {"CNO", std::string("1021")},
+                                   {"NAME", std::string("김철수")},
+                                   {"PRT", 0.0}});
         day.workspace.closeAll(); // the ticket management screen takes its work list alone
         std::filesystem::create_directories(day.dir.path() / "printed");
         state.settings.read = true;
@@ -67,8 +80,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    template <class T = QWidget>
-    T* find(QWidget* in, const char* name)
+    template <class T = QWidget> T* find(QWidget* in, const char* name)
     {
         T* w = in->findChild<T*>(QString::fromUtf8(name));
         if (!w)
@@ -100,8 +112,8 @@ protected:
     tables::Workspace workspace{day.dir.path()};
     print::PdfLayoutPrinter printer{print::LayoutStore(day.dir.path() / tables::catalog::PRINT),
                                     day.dir.path() / "printed"};
-    ShippingWindow window{state, workspace, handler, messages, clock,
-                          [] { return std::make_unique<panel::MemoryLink>(); }, &printer};
+    ShippingWindow window{
+        state, workspace, handler, messages, clock, [] { return std::make_unique<panel::MemoryLink>(); }, &printer};
 };
 
 TEST_F(FreeIssueShippingRun, TheFreeIssueButtonOpensTheScreenOverTheShippingScreen)
