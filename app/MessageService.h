@@ -16,6 +16,7 @@ namespace texts::message {
 inline constexpr char yes[] = "예";
 inline constexpr char no[] = "아니오";
 inline constexpr char ok[] = "확인";
+inline constexpr char cancel[] = "취소";
 } // namespace texts::message
 
 // The questions and messages the program puts to the operator. Every box of the program goes
@@ -23,12 +24,14 @@ inline constexpr char ok[] = "확인";
 class MessageService {
 public:
     enum class Icon { None, Information, Question, Exclamation, Critical };
-    enum class Button { Ok, Yes, No };
+    enum class Button { Ok, Yes, No, Cancel };
 
     virtual ~MessageService() = default;
 
     // A question with the buttons Yes and No; returns the button pressed.
     virtual Button askYesNo(const QString& title, const QString& text, Icon icon, Button defaultButton) = 0;
+    // A question with the buttons Yes, No and Cancel; returns the button pressed.
+    virtual Button askYesNoCancel(const QString& title, const QString& text, Icon icon, Button defaultButton) = 0;
     // A message with an OK button.
     virtual void inform(const QString& title, const QString& text, Icon icon = Icon::None) = 0;
 };
@@ -40,6 +43,7 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
 
     Button askYesNo(const QString& title, const QString& text, Icon icon, Button defaultButton) override;
+    Button askYesNoCancel(const QString& title, const QString& text, Icon icon, Button defaultButton) override;
     void inform(const QString& title, const QString& text, Icon icon = Icon::None) override;
 
 private:
@@ -70,9 +74,11 @@ public:
     const Shown& last() const { return shown_.back(); }
 
     Button askYesNo(const QString& title, const QString& text, Icon icon, Button defaultButton) override;
+    Button askYesNoCancel(const QString& title, const QString& text, Icon icon, Button defaultButton) override;
     void inform(const QString& title, const QString& text, Icon icon = Icon::None) override;
 
 private:
+    Button nextAnswer();
     void record(Shown shown);
 
     Button fallback_;

@@ -26,6 +26,7 @@
 #include "print/LayoutPrinter.h"
 #include "print/LayoutStore.h"
 #include "reports/ReportScreen.h"
+#include "tickets/FreeIssueScreen.h"
 #include "tickets/TicketListScreen.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
@@ -219,8 +220,12 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
             totals_ = mixyard::tot_yejung(workspace_, state_);
             showTotals();
         });
-        // The operator goes on where the form was opened: the queue row of a truck pick, or the
-        // schedule.
+        // The operator goes on where the form was opened: the free issue screen, the queue row
+        // of a truck pick, or the schedule.
+        if (state_.lsong_name) {
+            state_.lsong_name->activateWindow();
+            return;
+        }
         activateWindow();
         if (!queues_->pickClosed())
             grid3_->setFocus(Qt::OtherFocusReason);
@@ -478,11 +483,13 @@ void ShippingWindow::buildControls()
             TicketListScreen::open(this, {workspace_, state_, errors_, messages_, *printer_,
                                           [this](const QString& text) { setStatus(text); }, [this] { tot_yejung(); },
                                           [this] { refreshShared(); },
-                                          [this] { returnCommands_->openReturnIssue(); }, {}});
+                                          [this] { returnCommands_->openReturnIssue(); },
+                                          [this] { openFreeIssue(true); }});
         });
     });
-    // The button that opens a screen not built yet stays disabled.
-    button("Command8", u(t::freeIssue), 98, 368, 90)->setEnabled(false);
+    connect(button("Command8", u(t::freeIssue), 98, 368, 90), &QPushButton::clicked, this, [this] {
+        errors_.runStep(QStringLiteral("Command8"), [this] { openFreeIssue(false); });
+    });
     connect(button("Command10", u(t::dailyReport), 192, 368, 90), &QPushButton::clicked, this, [this] {
         errors_.runStep(QStringLiteral("Command10"), [this] {
             reports::ReportScreen::open(this, {workspace_, state_, errors_, messages_, clock_, *printer_,
@@ -653,6 +660,34 @@ void ShippingWindow::releaseTables()
     grid2_->setModel(nullptr);
     queues_->release();
     truckModel_.reset();
+}
+
+void ShippingWindow::openFreeIssue(bool correction)
+{
+    // A correction is opened over the ticket management screen, a free issue over this one.
+    QWidget* caller = correction ? state_.sujung_name.data() : this;
+    FreeIssueScreen* screen = FreeIssueScreen::open(
+        caller, correction ? FreeIssueScreen::Mode::Correction : FreeIssueScreen::Mode::Free,
+        {workspace_, state_, errors_, messages_, *printer_, *masterForms_, clock_,
+         print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT),
+         [this](const QString& text) { setStatus(text); },
+         [this] {
+             // The corrected ticket's order is the schedule's current record now.
+             if (schedule_) {
+                 schedule_->reload();
+                 schedule_->showRecpos();
+             }
+             tot_yejung();
+             if (auto* list = qobject_cast<TicketListScreen*>(state_.sujung_name.data()))
+                 list->model()->reload();
+         },
+         [this](bool shown) { menuBar()->setVisible(shown); }});
+    if (!screen)
+        return;
+    // The shipper's name may have changed in the settings record.
+    connect(screen, &FreeIssueScreen::closed, this, [this] {
+        errors_.runStep(QStringLiteral("tepo_song closed"), [this] { refreshSettingBoxes(); });
+    });
 }
 
 void ShippingWindow::restoreMenuBar()

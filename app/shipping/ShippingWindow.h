@@ -158,6 +158,9 @@ private:
     QTableView* queueView(int plant) const { return queueViews_[plant == 2 ? 1 : 0]; }
     void buildRowSelector(QComboBox* selector, QLabel* caption);
     void actOnSelector(QComboBox* selector, bool deletes);
+    // The free issue screen tepo_song, for a free ticket or for the correction of the ticket
+    // chosen on the ticket management screen.
+    void openFreeIssue(bool correction);
 
     ProgramState& state_;
     tables::Workspace& workspace_;

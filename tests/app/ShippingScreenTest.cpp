@@ -151,7 +151,7 @@ TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)
         {"Command1", "", true, "출하관리 프로그램을 끝냄니다."},
         {"Command2", "1 호기 입력", true, ""},
         {"Command7", "송장관리", true, ""},
-        {"Command8", "임의발행", false, ""},
+        {"Command8", "임의발행", true, ""},
         {"Command9", "확대", true, "자료를 많이 보이게함"},
         {"Command10", "일보인쇄", true, ""},
         {"moveDown", "아래로", true, ""},

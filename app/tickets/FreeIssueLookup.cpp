@@ -1,0 +1,87 @@
+#include "FreeIssueLookup.h"
+
+#include "master/MasterSearch.h"
+#include "master/PickHandOff.h"
+#include "tables/Catalog.h"
+#include "tables/Workspace.h"
+
+namespace mixyard::freeissuelookup {
+
+namespace area = tables::area;
+
+namespace {
+
+// The buffer's code and name fields for each master table.
+std::pair<const char*, const char*> bufferFields(MasterKind kind)
+{
+    switch (kind) {
+    case MasterKind::Customers:
+        return {"SCODE", "SAHO"};
+    case MasterKind::Sites:
+        return {"HCODE", "HYUN"};
+    case MasterKind::Trucks:
+        return {"CNO", "NAME"};
+    case MasterKind::Aggregates:
+        return {"GNO", "GOL"};
+    case MasterKind::Cements:
+        return {"SNO", "SIMEN"};
+    case MasterKind::MixDesigns:
+        break;
+    }
+    return {"BCODE", "BHAP"};
+}
+
+} // namespace
+
+std::optional<MasterMatch> byCode(tables::Workspace& workspace, MasterKind kind, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const MasterFormTraits& traits = traitsOf(kind);
+    tables::WorkArea& master = workspace.area(traits.table->area);
+    const std::uint32_t recno = mastersearch::codeBeginningFromTop(master, traits.codeField, text);
+    if (recno == 0)
+        return std::nullopt;
+    const dbf::Record record = master.table().read(recno);
+    MasterMatch match{QString::fromStdString(record.text(traits.codeField.toStdString())),
+                      QString::fromStdString(record.text(traits.nameField.toStdString()))};
+    if (kind == MasterKind::Cements)
+        match.fly = flyValue(QString::fromStdString(record.text("FLY")));
+    if (kind == MasterKind::MixDesigns)
+        match.admixture = QString::fromStdString(record.text("HONHWA"));
+    return match;
+}
+
+std::optional<MasterMatch> mortarMix(tables::Workspace& workspace, QChar ratio)
+{
+    if (ratio.isNull())
+        return std::nullopt;
+    const std::string wanted = QStringLiteral("1:%1").arg(ratio).toStdString();
+    tables::WorkArea& designs = workspace.area(area::IM_BAEHAP);
+    for (const std::uint32_t recno : designs.visibleRecords()) {
+        const dbf::Record design = designs.table().read(recno);
+        if (design.text("BHCGD").starts_with(wanted))
+            return MasterMatch{QString::fromStdString(design.text("BCODE")),
+                               QString::fromStdString(design.text("TYPE"))};
+    }
+    return std::nullopt;
+}
+
+void writeMatch(tables::Workspace& workspace, MasterKind kind, const MasterMatch& match)
+{
+    tables::WorkArea& buffer = workspace.area(area::SONG3_PRT);
+    dbf::Record one = buffer.table().read(1);
+    const auto [code, name] = bufferFields(kind);
+    one.setText(code, match.code.toStdString());
+    one.setText(name, match.name.toStdString());
+    // The ticket prints the fly-ash share of the cement and the admixture of the mix it names,
+    // as a pick leaves them.
+    if (kind == MasterKind::Cements)
+        one.setNumber("FLY", match.fly);
+    if (kind == MasterKind::MixDesigns)
+        one.setText("HONHWA", match.admixture.toStdString());
+    buffer.write(one);
+}
+
+} // namespace mixyard::freeissuelookup
