@@ -49,4 +49,17 @@ MixName storeMixName(tables::WorkArea& designs, std::uint32_t recno)
     return name;
 }
 
+std::optional<MortarDesign> findMortarDesign(tables::WorkArea& designs, QChar ratio)
+{
+    if (ratio.isNull())
+        return std::nullopt;
+    const std::string wanted = QStringLiteral("1:%1").arg(ratio).toStdString();
+    for (const std::uint32_t recno : designs.visibleRecords()) {
+        const dbf::Record design = designs.table().read(recno);
+        if (design.text("BHCGD").starts_with(wanted))
+            return MortarDesign{QString::fromStdString(design.text("TYPE")), QString::fromStdString(design.text("BCODE"))};
+    }
+    return std::nullopt;
+}
+
 } // namespace mixyard

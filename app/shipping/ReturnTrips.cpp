@@ -53,17 +53,7 @@ void ReturnTrips::prepareReturn(double returned)
 
 std::optional<ReturnTrips::MortarMix> ReturnTrips::mortarDesign(QChar digit) const
 {
-    const std::string wanted = QStringLiteral("1:%1").arg(digit).toStdString();
-    tables::WorkArea& designs = workspace_.area(tables::area::IM_BAEHAP);
-    dbf::Table& table = designs.table();
-    for (std::uint32_t recno = 1; recno <= table.refreshCount(); ++recno) {
-        const dbf::Record design = table.read(recno);
-        if (design.deleted() && !workspace_.showDeleted())
-            continue;
-        if (design.text("BHCGD").starts_with(wanted))
-            return MortarMix{QString::fromStdString(design.text("TYPE")), QString::fromStdString(design.text("BCODE"))};
-    }
-    return std::nullopt;
+    return findMortarDesign(workspace_.area(tables::area::IM_BAEHAP), digit);
 }
 
 bool ReturnTrips::prepareMortar(double volume, QChar ratio, const MortarMix& mix)

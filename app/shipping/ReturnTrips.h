@@ -1,5 +1,7 @@
 #pragma once
 
+#include "master/MixName.h"
+
 #include <QString>
 
 #include <optional>
@@ -31,10 +33,7 @@ public:
     // and a load of the rest of a full truck; the operator types the order next.
     void prepareReturn(double returned);
 
-    struct MortarMix {
-        QString name;
-        QString code;
-    };
+    using MortarMix = MortarDesign;
     // The first mix design (from the first record) whose strength reads "1:" and `digit`.
     std::optional<MortarMix> mortarDesign(QChar digit) const;
 

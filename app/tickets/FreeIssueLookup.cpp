@@ -53,21 +53,6 @@ std::optional<MasterMatch> byCode(tables::Workspace& workspace, MasterKind kind,
     return match;
 }
 
-std::optional<MasterMatch> mortarMix(tables::Workspace& workspace, QChar ratio)
-{
-    if (ratio.isNull())
-        return std::nullopt;
-    const std::string wanted = QStringLiteral("1:%1").arg(ratio).toStdString();
-    tables::WorkArea& designs = workspace.area(area::IM_BAEHAP);
-    for (const std::uint32_t recno : designs.visibleRecords()) {
-        const dbf::Record design = designs.table().read(recno);
-        if (design.text("BHCGD").starts_with(wanted))
-            return MasterMatch{QString::fromStdString(design.text("BCODE")),
-                               QString::fromStdString(design.text("TYPE"))};
-    }
-    return std::nullopt;
-}
-
 void writeMatch(tables::Workspace& workspace, MasterKind kind, const MasterMatch& match)
 {
     tables::WorkArea& buffer = workspace.area(area::SONG3_PRT);

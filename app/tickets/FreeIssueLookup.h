@@ -28,10 +28,6 @@ namespace freeissuelookup {
 // begins with `typed` (blanks trimmed). Nothing for an empty text or when no code begins with it.
 std::optional<MasterMatch> byCode(tables::Workspace& workspace, MasterKind kind, const QString& typed);
 
-// The first mix design whose strength BHCGD begins with "1:" and the ratio digit; its code and
-// its type text.
-std::optional<MasterMatch> mortarMix(tables::Workspace& workspace, QChar ratio);
-
 // What a match writes into the print buffer: the code and name fields of the box (SCODE and
 // SAHO, ..., SNO and SIMEN with the cement's FLY, BCODE and BHAP with the design's HONHWA).
 void writeMatch(tables::Workspace& workspace, MasterKind kind, const MasterMatch& match);

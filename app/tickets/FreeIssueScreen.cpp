@@ -11,6 +11,7 @@
 #include "grid/EditorLimit.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
+#include "master/MixName.h"
 #include "print/LayoutEditor.h"
 #include "print/PrintData.h"
 #include "tables/Catalog.h"
@@ -384,7 +385,7 @@ void FreeIssueScreen::mortarRatioLeft(const QString& ratio)
     // 9: a mortar mix picked directly, not by its ratio.
     if (ratio == QLatin1String("9"))
         return;
-    if (const auto mix = freeissuelookup::mortarMix(c_.workspace, ratio.isEmpty() ? QChar() : ratio.at(0))) {
+    if (const auto mix = findMortarDesign(c_.workspace.area(area::IM_BAEHAP), ratio.isEmpty() ? QChar() : ratio.at(0))) {
         buffer.setText("M_BHAP", mix->name);
         buffer.setText("M_BCODE", mix->code);
         boxes_.at(QStringLiteral("Text23"))->setText(mix->name);
@@ -404,7 +405,7 @@ void FreeIssueScreen::openMaster(MasterKind kind, const QString& lookCode)
 void FreeIssueScreen::openMortarPick(const QString& ratio)
 {
     // The form opens at the mix of the ratio where there is one.
-    const auto mix = freeissuelookup::mortarMix(c_.workspace, ratio.isEmpty() ? QChar() : ratio.at(0));
+    const auto mix = findMortarDesign(c_.workspace.area(area::IM_BAEHAP), ratio.isEmpty() ? QChar() : ratio.at(0));
     c_.state.moltal1 = 1;
     openMaster(MasterKind::MixDesigns, mix ? mix->code : ratio);
 }
