@@ -63,19 +63,11 @@ std::unique_ptr<SiteTrucksView> SiteTrucksView::open(QWidget* caller, TruckViewC
     if (!mayOpen(context.state))
         return {};
     std::unique_ptr<SiteTrucksView> view(new SiteTrucksView(caller, context));
-    bool shown = false;
-    view->c_.errors.runStep(QStringLiteral("car_disp Load"), [&] {
+    const bool shown = view->showLoaded(QStringLiteral("car_disp Load"), [&] {
         writeMarker(view->c_.workspace);
         view->showOrder(order);
-        shown = true;
     });
-    if (!shown) {
-        view->close();
-        return {};
-    }
-    view->show();
-    view->grid()->setFocus();
-    return view;
+    return shown ? std::move(view) : nullptr;
 }
 
 SiteTrucksView::SiteTrucksView(QWidget* caller, TruckViewContext context)

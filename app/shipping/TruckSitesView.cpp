@@ -38,18 +38,8 @@ std::unique_ptr<TruckSitesView> TruckSitesView::open(QWidget* caller, TruckViewC
     if (!mayOpen(context.state))
         return {};
     std::unique_ptr<TruckSitesView> view(new TruckSitesView(caller, context));
-    bool shown = false;
-    view->c_.errors.runStep(QStringLiteral("car_disp1 Load"), [&] {
-        view->showTruck(cno, driver);
-        shown = true;
-    });
-    if (!shown) {
-        view->close();
-        return {};
-    }
-    view->show();
-    view->grid()->setFocus();
-    return view;
+    const bool shown = view->showLoaded(QStringLiteral("car_disp1 Load"), [&] { view->showTruck(cno, driver); });
+    return shown ? std::move(view) : nullptr;
 }
 
 TruckSitesView::TruckSitesView(QWidget* caller, TruckViewContext context)

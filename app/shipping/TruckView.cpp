@@ -31,6 +31,22 @@ bool TruckView::mayOpen(const ProgramState& state)
     return !state.cdis_name;
 }
 
+bool TruckView::showLoaded(const QString& step, const std::function<void()>& load)
+{
+    bool loaded = false;
+    c_.errors.runStep(step, [&] {
+        load();
+        loaded = true;
+    });
+    if (!loaded) {
+        close();
+        return false;
+    }
+    show();
+    grid()->setFocus();
+    return true;
+}
+
 TruckView::TruckView(QWidget* caller, TruckViewContext context, const QString& objectName, const QString& heading,
                      std::vector<GridColumn> columns)
     : QWidget(nullptr, Qt::Window), c_(context), caller_(caller)

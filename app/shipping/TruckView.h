@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,9 @@ protected:
 
     // Whether a view may open now: none is open already.
     static bool mayOpen(const ProgramState& state);
+    // Runs the view's loading step under the error handler, then shows the view with the list
+    // focused; a failed step closes it and gives false.
+    bool showLoaded(const QString& step, const std::function<void()>& load);
     // The place above the list for the view's own fields.
     QBoxLayout* fields() const { return fields_; }
     // Shows these tickets, the first one current.
