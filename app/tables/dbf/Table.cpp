@@ -518,10 +518,11 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     // mark or what an append stopped before its count leaves (see Shape.h). Other programs
     // write tables without the mark; those open as they are, and the next append writes it. A
     // torn tail is a write that was cut short. An append under way on another workstation looks
-    // the same for a moment, so a shared open looks again under the header lock before it calls
-    // the file damaged.
+    // the same for a moment, and on a share the header may come from the server ahead of the
+    // size the client knows: so a shared open looks again under the header lock, which the
+    // appender holds, and calls the file damaged only when the damage is still there.
     Shape shape = measure(s->file, s->header);
-    if (!exclusive && shape.tornTail()) {
+    if (!exclusive && shape.damaged()) {
         LockGuard lock = s->lockHeader();
         s->header.recordCount = s->readCount();
         shape = measure(s->file, s->header);
