@@ -242,6 +242,44 @@ std::filesystem::path sibling(const std::filesystem::path& table, const char* up
     return p;
 }
 
+// The side file of a pack: "<table>.PAK".
+std::filesystem::path packPath(const std::filesystem::path& table) { return sibling(table, ".PAK"); }
+
+// A pack whose process died during its copy leaves its side file whole, with the stamp that the
+// copy had begun to write into the table: the copy is done again. A side file that is not whole,
+// or whose stamp the table does not carry (its copy never began, or it is some older pack's), is
+// removed: the table holds its records untouched. This needs the table alone: a shared opener
+// takes the exclusive open-mode lock for the moment and leaves the side file when anyone else
+// has the table open.
+void finishPack(File& file, const std::filesystem::path& table, bool exclusive)
+{
+    const std::filesystem::path side = packPath(table);
+    if (!std::filesystem::exists(side))
+        return;
+    if (!exclusive && !file.tryLock(openModeByte, 1, File::LockKind::Write))
+        return;
+    bool whole = false;
+    std::uint64_t sideStamp = 0;
+    try {
+        const File packed = File::open(side);
+        const Shape shape = measure(packed, readHeader(packed, side.string()));
+        whole = shape.sound();
+        sideStamp = shape.header.changeStamp;
+    } catch (const Error&) {
+        whole = false; // its header, written last, is not there yet
+    }
+    unsigned char stamp[changeStampSize];
+    if (whole && file.readAt(changeStampAt, stamp, sizeof stamp) == sizeof stamp && decodeChangeStamp(stamp) == sideStamp &&
+        sideStamp != 0) {
+        copyBytes(side, file);
+        file.flush();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(side, ignored);
+    if (!exclusive)
+        file.tryLock(openModeByte, 1, File::LockKind::Read);
+}
+
 std::string encodeName(const std::string& utf8, const TextCodec& codec)
 {
     std::string bytes = codec.encode(utf8);
@@ -505,6 +543,7 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
         throw InUseError(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
                                             : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
+    finishPack(s->file, file, exclusive);
 
     s->header = readHeader(s->file, s->name);
     const TextCodec& codec = TextCodec::forLanguageDriver(s->header.languageDriver);
@@ -752,22 +791,22 @@ void Table::pack()
     rewriteKeeping([](const RecordView& r) { return !r.deleted(); });
 }
 
-// The table is written anew beside the old one with the records that `keep` accepts (none
-// when it is empty) and renamed into its place, so a crash or a full disk at any moment leaves
-// either the whole old table or the whole new one. Nobody else can have the table open (the
-// exclusive open-mode lock), so the rename replaces a file open nowhere else; the new file
-// carries that lock before it takes the name. The memo file is left as it is: kept records
-// point at the same blocks.
+// The packed table is written whole beside the old one ("<table>.PAK", its header last and
+// carrying a new stamp), then copied over the old file in place: on a file server a rename
+// over a file that a workstation still has open can delete it, and the client may hold the
+// file open for a while after it was closed. A failed write is taken back from the old bytes,
+// kept in memory. Should the process die during the copy, the side file stays and the next
+// open finishes the copy (see finishPack). The memo file is left as it is: kept records point
+// at the same blocks.
 void Table::rewriteKeeping(const std::function<bool(const RecordView&)>& keep)
 {
-    SideFile side(sibling(s_->path, ".PAK"));
-    File packed = File::open(side.path(), true);
-    if (!packed.tryLock(openModeByte, 1, File::LockKind::Write))
-        throw Error(packed.name(), "다른 작업장에서 열어 두고 있어 쓸 수 없습니다");
+    const std::filesystem::path sidePath = packPath(s_->path);
+    SideFile side(sidePath);
     std::uint32_t kept = 0;
     std::uint64_t stamp = 0;
+    LockGuard lock = s_->lockHeader();
     {
-        LockGuard lock = s_->lockHeader();
+        File packed = File::open(side.path(), true);
         std::string head(s_->header.headerLength, '\0');
         if (s_->file.readAt(0, head.data(), head.size()) != head.size())
             throw Error(s_->name, "손상됨: 헤더가 잘려 있습니다");
@@ -799,8 +838,16 @@ void Table::rewriteKeeping(const std::function<bool(const RecordView&)>& keep)
         packed.writeAt(0, head.data(), head.size());
         packed.flush();
     }
-    File::replace(s_->file, std::move(packed));
-    side.placed();
+    Undo undo(s_->file);
+    undo.keepEnd(0, static_cast<std::size_t>(s_->file.size()) + 1);
+    try {
+        copyBytes(side.path(), s_->file);
+        s_->file.flush();
+    } catch (const WriteError& e) {
+        const bool restored = undo.restore();
+        s_->readStampAndCount();
+        throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+    }
     s_->count = kept;
     s_->header.recordCount = kept;
     s_->stamp = stamp;
