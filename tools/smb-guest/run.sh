@@ -73,6 +73,16 @@ if [ ! -f "$initrd" ] || [ "$here/init" -nt "$initrd" ] || [ "$0" -nt "$initrd" 
     echo "$name" >> "$staging/modules.list"
   done < "$staging/paths"
   rm "$staging/paths"
+  # The store converts code page 949 text through iconv, which even a static program loads
+  # from the system's gconv modules (and they need the C library beside them).
+  gconv=/usr/lib/x86_64-linux-gnu/gconv
+  for f in "$gconv"/gconv-modules "$gconv"/gconv-modules.cache "$gconv"/gconv-modules.d/* \
+           "$gconv"/UHC.so "$gconv"/libKSC.so "$gconv"/EUC-KR.so \
+           /lib/x86_64-linux-gnu/libc.so.6 /lib/x86_64-linux-gnu/ld-linux-x86-64.so.2; do
+    [ -e "$f" ] || { echo "smb-guest: $f is missing" >&2; exit 2; }
+    mkdir -p "$staging$(dirname "$f")"
+    cp -L "$f" "$staging$f"
+  done
   (cd "$staging" && find . | cpio -o -H newc --quiet | gzip -1) > "$initrd.part"
   mv "$initrd.part" "$initrd"
 fi
