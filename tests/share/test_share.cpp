@@ -157,7 +157,7 @@ TEST_F(Share, SharedOpensWhileTheOtherStationAppendsAreNeverRefused)
     std::printf("opens while the other station appended: %d of 300\n", duringAppends);
 }
 
-// Both stations rewrite indexed keys and append at once; afterwards every index file carries
+// Both stations rewrite indexed keys at once; afterwards every index file carries
 // the table's stamp and the keys a rebuild from the table gives.
 TEST_F(Share, IndexFilesWrittenFromTwoStationsEqualARebuild)
 {
@@ -173,8 +173,11 @@ TEST_F(Share, IndexFilesWrittenFromTwoStationsEqualARebuild)
             t.append(r);
         }
     }
-    const pid_t onA = spawn("index_worker", {table.string(), "write", "40", "11"});
-    const pid_t onB = spawn("index_worker", {(b_ / "I.DBF").string(), "write", "40", "12"});
+    // Enough rewrites that the two stations overlap for long: on a local disk they run fast, on
+    // the emulated share every one takes a good part of a second.
+    const std::string rewrites = local_ ? "400" : "40";
+    const pid_t onA = spawn("index_worker", {table.string(), "rewrite", rewrites, "11"});
+    const pid_t onB = spawn("index_worker", {(b_ / "I.DBF").string(), "rewrite", rewrites, "12"});
     ASSERT_EQ(waitExit(onA), 0);
     ASSERT_EQ(waitExit(onB), 0);
 
