@@ -248,16 +248,18 @@ std::filesystem::path packPath(const std::filesystem::path& table) { return sibl
 // A pack whose process died during its copy leaves its side file whole, with the stamp that the
 // copy had begun to write into the table: the copy is done again. A side file that is not whole,
 // or whose stamp the table does not carry (its copy never began, or it is some older pack's), is
-// removed: the table holds its records untouched. This needs the table alone: a shared opener
-// takes the exclusive open-mode lock for the moment and leaves the side file when anyone else
-// has the table open.
-void finishPack(File& file, const std::filesystem::path& table, bool exclusive)
+// removed: the table holds its records untouched. Called before the open-mode lock is taken:
+// this takes the exclusive one for the moment (a lock held on a share cannot be turned from
+// shared into exclusive) and leaves the side file while anyone else has the table open.
+void finishPack(File& file, const std::filesystem::path& table)
 {
     const std::filesystem::path side = packPath(table);
-    if (!std::filesystem::exists(side))
+    if (!std::filesystem::exists(side) || !file.tryLock(openModeByte, 1, File::LockKind::Write))
         return;
-    if (!exclusive && !file.tryLock(openModeByte, 1, File::LockKind::Write))
-        return;
+    struct Release {
+        File& file;
+        ~Release() { file.unlock(openModeByte, 1); }
+    } release{file};
     bool whole = false;
     std::uint64_t sideStamp = 0;
     try {
@@ -269,15 +271,13 @@ void finishPack(File& file, const std::filesystem::path& table, bool exclusive)
         whole = false; // its header, written last, is not there yet
     }
     unsigned char stamp[changeStampSize];
-    if (whole && file.readAt(changeStampAt, stamp, sizeof stamp) == sizeof stamp && decodeChangeStamp(stamp) == sideStamp &&
-        sideStamp != 0) {
+    if (whole && sideStamp != 0 && file.readAt(changeStampAt, stamp, sizeof stamp) == sizeof stamp &&
+        decodeChangeStamp(stamp) == sideStamp) {
         copyBytes(side, file);
         file.flush();
     }
     std::error_code ignored;
     std::filesystem::remove(side, ignored);
-    if (!exclusive)
-        file.tryLock(openModeByte, 1, File::LockKind::Read);
 }
 
 std::string encodeName(const std::string& utf8, const TextCodec& codec)
@@ -538,12 +538,12 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     if (!std::filesystem::exists(file))
         throw Error(s->name, "테이블 파일이 없습니다");
     s->file = File::open(file);
+    finishPack(s->file, file);
 
     const bool exclusive = options.access == Access::Exclusive;
     if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
         throw InUseError(s->name, exclusive ? "다른 작업장에서 사용 중이라 단독으로 열 수 없습니다"
                                             : "다른 작업장에서 단독으로 사용 중이라 열 수 없습니다");
-    finishPack(s->file, file, exclusive);
 
     s->header = readHeader(s->file, s->name);
     const TextCodec& codec = TextCodec::forLanguageDriver(s->header.languageDriver);
