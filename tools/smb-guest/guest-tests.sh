@@ -19,9 +19,11 @@ echo done > /a/srv/done
 
 step "share tests" share_tests
 
+# The kill loops and the eight-process index storm are left to the local runs: under emulation
+# they alone would take longer than everything else here; the share tests cover two sessions.
 mkdir -p /a/tmp
 step "store tests on the share" env TMPDIR=/a/tmp dbf_tests \
-  --gtest_filter='TableTest.*:TableIndexes.*:Tails/*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*'
+  --gtest_filter='TableTest.*:TableIndexes.*:Tails/*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*'
 
 mkdir -p /a/rate
 share_worker create /a/rate/R.DBF
