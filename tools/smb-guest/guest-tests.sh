@@ -12,18 +12,26 @@ step() {
 }
 export MIXYARD_SHARE_A=/a MIXYARD_SHARE_B=/b MIXYARD_INDEX_WORKER=/x/bin/index_worker
 
+# With Samba's defaults the client keeps its locks to itself under its lease: what it meets
+# there is reported, not required.
 mkdir -p /a/srv
 share_worker create /a/srv/S.DBF
-step "client appends beside the server's own writer" share_worker append /a/srv/S.DBF 1000 1
+if [ "$SMB_OPLOCKS" = off ]; then
+  step "client appends beside the server's own writer" share_worker append /a/srv/S.DBF 1000 1
+else
+  share_worker append /a/srv/S.DBF 1000 1
+  echo "== client appends beside the server's own writer, leases on: exit $? (reported only)"
+fi
 echo done > /a/srv/done
 
 step "share tests" share_tests
 
-# The kill loops and the eight-process index storm are left to the local runs: under emulation
+# The kill loops, the eight-process index storm and the tests that read tables back with
+# Python are left to the local runs: under emulation
 # they alone would take longer than everything else here; the share tests cover two sessions.
 mkdir -p /a/tmp
 step "store tests on the share" env TMPDIR=/a/tmp dbf_tests \
-  --gtest_filter='TableTest.*:TableIndexes.*:Tails/*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*'
+  --gtest_filter='TableTest.*:TableIndexes.*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*'
 
 mkdir -p /a/rate
 share_worker create /a/rate/R.DBF

@@ -9,7 +9,8 @@
 # --oplocks off serves the share with "oplocks = no" and "level2 oplocks = no"; default keeps
 # Samba's own settings (oplocks and leases on). --host runs COMMAND on this machine once the
 # guest has mounted the share, with SHARE_DIR set to the share's folder on the server's disk:
-# a program writing the folder on the server itself. DIR receives guest.log, guest.rc,
+# a program writing the folder on the server itself. The guest script finds the setting in
+# $SMB_OPLOCKS. DIR receives guest.log, guest.rc,
 # host.log, host.rc, console.log and smbd.log. The exit status is 0 only when the guest
 # script (and the host command) ended with 0.
 set -euo pipefail
@@ -159,7 +160,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 
-printf 'SMB_USER=%s\nSMB_PASS=%s\n' "$user" "$pass" > "$run/x/guest.env"
+printf 'SMB_USER=%s\nSMB_PASS=%s\nSMB_OPLOCKS=%s\n' "$user" "$pass" "$oplocks" > "$run/x/guest.env"
 cp "$guest" "$run/x/guest.sh"
 for p in ${puts[@]+"${puts[@]}"}; do cp "$p" "$run/x/bin/"; done
 cat > "$run/forward.sh" <<FWD
