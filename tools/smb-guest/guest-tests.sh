@@ -26,9 +26,9 @@ echo done > /a/srv/done
 
 step "share tests" share_tests
 
-# The kill loops, the eight-process index storm and the tests that read tables back with
-# Python are left to the local runs: under emulation
-# they alone would take longer than everything else here; the share tests cover two sessions.
+# Left to the local runs: the tests that read tables back with Python (the guest has none),
+# and the kill loops and the eight-process index storm, which under emulation alone would take
+# longer than everything else here (the share tests cover two sessions).
 mkdir -p /a/tmp
 step "store tests on the share" env TMPDIR=/a/tmp dbf_tests \
   --gtest_filter='TableTest.*:TableIndexes.*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*'
