@@ -5,6 +5,7 @@
 #include "dbf/Index.h"
 #include "dbf/IndexFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -102,11 +103,23 @@ void createFromTemplate(const std::filesystem::path& templ, const std::filesyste
     std::error_code ec;
     std::filesystem::create_hard_link(scratch.path(), target, ec);
     if (ec && !std::filesystem::exists(target)) {
-        // A file system without hard links: a plain rename, still never over an existing file.
-        ec.clear();
-        std::filesystem::rename(scratch.path(), target, ec);
-        if (ec)
-            throw dbf::Error(target.string(), "오늘 파일을 만들 수 없습니다 (시스템 오류 " + std::to_string(ec.value()) + ")");
+        // A file system without hard links. No rename: on a file server a rename over a file
+        // that another workstation made and opened in the meantime can delete it. The name is
+        // taken by an exclusive create, which fails when the file exists (another workstation
+        // made it: that one is kept), and the table is copied into it.
+        std::FILE* made = std::fopen(target.string().c_str(), "wbx");
+        if (!made) {
+            if (std::filesystem::exists(target))
+                return;
+            throw dbf::Error(target.string(), "오늘 파일을 만들 수 없습니다 (시스템 오류 " + std::to_string(errno) + ")");
+        }
+        std::fclose(made);
+        try {
+            dbf::Table::copyFile(scratch.path(), target);
+        } catch (...) {
+            std::filesystem::remove(target, ec);
+            throw;
+        }
     }
 }
 

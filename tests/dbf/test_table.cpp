@@ -653,3 +653,57 @@ TEST_F(TableTest, APackKilledAtAnyMomentLeavesTheOldTableOrTheNewOne)
 }
 
 } // namespace
+
+// What a pack that died leaves beside the table: its side file is copied in only when the table
+// already carries its stamp (the copy had begun); otherwise it is removed and the table kept.
+TEST_F(TableTest, APackSideFileIsFinishedOnlyWhenTheTableCarriesItsStamp)
+{
+    struct Case {
+        const char* name;
+        bool copyBegun;   // the table's header already holds the side file's stamp
+        bool sideWhole;   // the side file's header (written last) is there
+        Access access;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"copy begun, shared open", true, true, Access::Shared, true},
+        {"copy begun, exclusive open", true, true, Access::Exclusive, true},
+        {"copy never begun", false, true, Access::Shared, false},
+        {"side file not whole", true, false, Access::Exclusive, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = dir / "T.DBF";
+        const auto packedPath = dir / "X.DBF";
+        std::filesystem::remove(p);
+        std::filesystem::remove(packedPath);
+        Table::create(p, sampleFields());
+        {
+            Table t = Table::open(p);
+            for (int i = 1; i <= 5; ++i)
+                addTicket(t, i, "거래처", i);
+        }
+        Table::copyFile(p, packedPath);
+        {
+            Table x = Table::open(packedPath, {.access = Access::Exclusive});
+            x.setDeleted(2, true);
+            x.pack();
+        }
+        const std::string packed = readAll(packedPath);
+        std::string table = readAll(p);
+        if (c.copyBegun)
+            table.replace(dbf::changeStampAt, dbf::changeStampSize, packed.substr(dbf::changeStampAt, dbf::changeStampSize));
+        writeAll(p, table);
+        std::string side = packed;
+        if (!c.sideWhole)
+            std::fill_n(side.begin(), 32, '\0');
+        writeAll(dir / "T.PAK", side);
+
+        {
+            Table t = Table::open(p, {.access = c.access});
+            EXPECT_EQ(t.knownCount(), c.finished ? 4u : 5u);
+        }
+        EXPECT_EQ(readAll(p), c.finished ? packed : table);
+        EXPECT_FALSE(std::filesystem::exists(dir / "T.PAK"));
+    }
+}

@@ -9,6 +9,7 @@
 #include "dbf/Index.h"
 #include "dbf/IndexFile.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -356,11 +357,15 @@ TEST_F(TableIndexes, TemporaryFilesLeftByAKillAreRemovedAtTheNextOpen)
 
 // --- other processes ------------------------------------------------------------------------
 
+// MIXYARD_INDEX_WORKER in the environment names the worker where the tests run away from
+// their build (on the SMB guest).
 pid_t spawnWorker(const std::vector<std::string>& args)
 {
+    const char* moved = std::getenv("MIXYARD_INDEX_WORKER");
+    const std::string worker = moved ? moved : MIXYARD_INDEX_WORKER;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(MIXYARD_INDEX_WORKER)};
+        std::vector<char*> argv{const_cast<char*>(worker.c_str())};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

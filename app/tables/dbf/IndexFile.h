@@ -43,9 +43,8 @@ struct IndexTag {
     IndexImage image;
 };
 
-// Write a complete dBASE NDX file (header block, B-tree of 512-byte nodes). The file is
-// written to a temporary name beside the target and renamed over it, so a reader never
-// sees half an index.
+// Write a complete dBASE NDX file (header block, B-tree of 512-byte nodes) over `file` in
+// place, its table stamp last (see rewriteFile in IndexFileIo.h).
 void writeNdx(const std::filesystem::path& file, const IndexImage& image);
 
 // Read an NDX file back; throws dbf::Error naming the file on anything malformed.
@@ -59,7 +58,8 @@ void writeMdx(const std::filesystem::path& file, const std::string& tableFile,
 // Read every tag of an MDX file back; throws dbf::Error naming the file on anything malformed.
 std::vector<IndexTag> readMdx(const std::filesystem::path& file);
 
-// Removes the temporary files that a replace of `file` cut short by a kill left beside it.
+// Removes the temporary files that an earlier version's replace of `file`, cut short by a kill,
+// left beside it.
 // Call it only while no replace of `file` can be under way (under the table's header lock).
 void removeTemporaryFiles(const std::filesystem::path& file);
 

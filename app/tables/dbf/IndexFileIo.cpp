@@ -5,8 +5,10 @@
 #include "IndexFile.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 namespace dbf::detail {
@@ -91,33 +93,48 @@ void BlockFile::damaged(const std::string& what) const
     fail("색인 파일이 손상되었습니다 (" + what + ")");
 }
 
-void replaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes)
+void rewriteFile(const std::filesystem::path& target, std::vector<std::uint8_t> bytes,
+                 std::span<const std::size_t> stampsAt)
 {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    std::filesystem::path temp = target;
-    temp += "." + std::to_string(stamp % 1000000007ULL) + "-" + std::to_string(counter++) + ".tmp";
-
-    const std::string label = fileLabel(target);
-    try {
-        File out = File::open(temp, true);
-        out.writeAt(0, bytes.data(), bytes.size());
-    } catch (const WriteError& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw WriteError(label, "색인 파일을 저장하지 못했습니다: " + e.reason(), e.cause());
-    } catch (const Error& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw Error(label, "임시 파일 " + fileLabel(temp) + "을(를) 만들 수 없습니다: " + e.reason());
+    // The stamps say that the keys belong to the table as it is. They go down last, once every
+    // other byte is in place: a file cut short at any moment carries no stamp of the table and
+    // is rebuilt, never trusted with keys half old and half new.
+    std::vector<std::array<std::uint8_t, stampSize>> stamps;
+    for (const std::size_t at : stampsAt) {
+        auto& stamp = stamps.emplace_back();
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), stampSize, stamp.begin());
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), stampSize, std::uint8_t{0});
     }
+    const std::string label = fileLabel(target);
     std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw Error(label, "색인 파일을 새 파일로 바꿀 수 없습니다: " + ec.message());
+    const bool existed = std::filesystem::exists(target, ec);
+    std::optional<File> out;
+    // What the file held, put back when the write fails part-way (it fits in the old length,
+    // so a full disk does not stop that); a file made here is removed again.
+    std::string before;
+    try {
+        out = File::openOrCreate(target);
+        before.resize(static_cast<std::size_t>(out->size()));
+        before.resize(out->readAt(0, before.data(), before.size()));
+        out->writeAt(0, bytes.data(), bytes.size());
+        out->truncate(bytes.size());
+        for (std::size_t i = 0; i < stamps.size(); ++i)
+            out->writeAt(stampsAt[i], stamps[i].data(), stampSize);
+    } catch (const Error& e) {
+        if (out && existed) {
+            try {
+                out->truncate(before.size());
+                out->writeAt(0, before.data(), before.size());
+            } catch (const Error&) {
+                // the file carries no stamp of the table now and is rebuilt when next read
+            }
+        }
+        out.reset();
+        if (!existed)
+            std::filesystem::remove(target, ec);
+        if (const auto* w = dynamic_cast<const WriteError*>(&e))
+            throw WriteError(label, "색인 파일을 저장하지 못했습니다: " + w->reason(), w->cause());
+        throw Error(label, "색인 파일을 쓸 수 없습니다: " + e.reason());
     }
 }
 
@@ -125,7 +142,8 @@ void replaceFile(const std::filesystem::path& target, const std::vector<std::uin
 
 namespace dbf {
 
-// replaceFile() names its temporary files "<target>.<digits>-<digits>.tmp".
+// Earlier versions wrote index files under "<target>.<digits>-<digits>.tmp" and renamed them
+// into place; a kill could leave such a file behind.
 void removeTemporaryFiles(const std::filesystem::path& file)
 {
     const std::string prefix = file.filename().string() + ".";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <span>
 #include <vector>
 
 namespace dbf::detail {
@@ -108,9 +109,15 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// Writes `bytes` to a temporary file beside `target` and renames it over the target, so
-// a reader sees the old file or the new one, never half of one. Throws Error on failure and
-// leaves no temporary file behind.
-void replaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes);
+// The 8 bytes at each of `stampsAt` in an index file hold the change stamp of the table.
+inline constexpr std::size_t stampSize = 8;
+
+// Writes `bytes` over the index file `target` in place (making it when it is missing), with the
+// stamps at `stampsAt` last. Never a rename: on a file server a rename over a file that another
+// workstation has open can delete it. Called under the table's header lock, which every reader
+// of the file holds too. Throws Error on failure, the file put back as it
+// was (removed when it was made here).
+void rewriteFile(const std::filesystem::path& target, std::vector<std::uint8_t> bytes,
+                 std::span<const std::size_t> stampsAt);
 
 } // namespace dbf::detail

@@ -515,7 +515,10 @@ void writeMdx(const std::filesystem::path& file, const std::string& tableFile, s
     }
     putTagTree(table, tags);
 
-    replaceFile(file, bytes);
+    std::vector<std::size_t> stampsAt;
+    for (const std::size_t headerPage : headerPages)
+        stampsAt.push_back(headerPage * kPage + tableStampAt);
+    rewriteFile(file, std::move(bytes), stampsAt);
 }
 
 std::vector<IndexTag> readMdx(const std::filesystem::path& file)

@@ -265,7 +265,8 @@ void writeNdx(const std::filesystem::path& file, const IndexImage& image)
             }
         }
     }
-    replaceFile(file, bytes);
+    const std::size_t stampAt[] = {tableStampAt};
+    rewriteFile(file, std::move(bytes), stampAt);
 }
 
 IndexImage readNdx(const std::filesystem::path& file)

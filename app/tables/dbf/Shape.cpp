@@ -6,12 +6,33 @@
 #include <algorithm>
 
 namespace dbf {
+namespace {
+
+// The file's length as the server has it. On a share the size the system reports may be the
+// client's cached one, behind another workstation's appends, while reads go to the server: so
+// the end is found by reading around where the header says the records end, and the reported
+// size serves only when that read finds nothing or the file goes on past it.
+std::uint64_t sizeAround(const File& file, const Header& header)
+{
+    const std::uint64_t end = header.headerLength + static_cast<std::uint64_t>(header.recordCount) * header.recordLength;
+    const std::uint64_t from = std::max<std::uint64_t>(header.headerLength, end - std::min<std::uint64_t>(end, header.recordLength));
+    std::string window(2 * static_cast<std::size_t>(header.recordLength) + 2, '\0');
+    const std::size_t got = file.readAt(from, window.data(), window.size());
+    const std::uint64_t reported = file.size();
+    if (got == 0)
+        return std::min(reported, from);
+    if (got < window.size())
+        return from + got;
+    return std::max(reported, from + got);
+}
+
+} // namespace
 
 Shape measure(const File& file, const Header& header)
 {
     Shape s;
     s.header = header;
-    s.size = file.size();
+    s.size = sizeAround(file, header);
     const std::uint64_t room = s.size > header.headerLength ? s.size - header.headerLength : 0;
     const std::uint64_t available = room / header.recordLength;
     s.wholeRecords = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.recordCount, available));

@@ -242,6 +242,44 @@ std::filesystem::path sibling(const std::filesystem::path& table, const char* up
     return p;
 }
 
+// The side file of a pack: "<table>.PAK".
+std::filesystem::path packPath(const std::filesystem::path& table) { return sibling(table, ".PAK"); }
+
+// A pack whose process died during its copy leaves its side file whole, with the stamp that the
+// copy had begun to write into the table: the copy is done again. A side file that is not whole,
+// or whose stamp the table does not carry (its copy never began, or it is some older pack's), is
+// removed: the table holds its records untouched. Called before the open-mode lock is taken:
+// this takes the exclusive one for the moment (a lock held on a share cannot be turned from
+// shared into exclusive) and leaves the side file while anyone else has the table open.
+void finishPack(File& file, const std::filesystem::path& table)
+{
+    const std::filesystem::path side = packPath(table);
+    if (!std::filesystem::exists(side) || !file.tryLock(openModeByte, 1, File::LockKind::Write))
+        return;
+    struct Release {
+        File& file;
+        ~Release() { file.unlock(openModeByte, 1); }
+    } release{file};
+    bool whole = false;
+    std::uint64_t sideStamp = 0;
+    try {
+        const File packed = File::open(side);
+        const Shape shape = measure(packed, readHeader(packed, side.string()));
+        whole = shape.sound();
+        sideStamp = shape.header.changeStamp;
+    } catch (const Error&) {
+        whole = false; // its header, written last, is not there yet
+    }
+    unsigned char stamp[changeStampSize];
+    if (whole && sideStamp != 0 && file.readAt(changeStampAt, stamp, sizeof stamp) == sizeof stamp &&
+        decodeChangeStamp(stamp) == sideStamp) {
+        copyBytes(side, file);
+        file.flush();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(side, ignored);
+}
+
 std::string encodeName(const std::string& utf8, const TextCodec& codec)
 {
     std::string bytes = codec.encode(utf8);
@@ -500,6 +538,7 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     if (!std::filesystem::exists(file))
         throw Error(s->name, "테이블 파일이 없습니다");
     s->file = File::open(file);
+    finishPack(s->file, file);
 
     const bool exclusive = options.access == Access::Exclusive;
     if (!s->file.tryLock(openModeByte, 1, exclusive ? File::LockKind::Write : File::LockKind::Read))
@@ -518,10 +557,11 @@ Table Table::open(const std::filesystem::path& file, const OpenOptions& options)
     // mark or what an append stopped before its count leaves (see Shape.h). Other programs
     // write tables without the mark; those open as they are, and the next append writes it. A
     // torn tail is a write that was cut short. An append under way on another workstation looks
-    // the same for a moment, so a shared open looks again under the header lock before it calls
-    // the file damaged.
+    // the same for a moment, and on a share the header may come from the server ahead of the
+    // size the client knows: so a shared open looks again under the header lock, which the
+    // appender holds, and calls the file damaged only when the damage is still there.
     Shape shape = measure(s->file, s->header);
-    if (!exclusive && shape.tornTail()) {
+    if (!exclusive && shape.damaged()) {
         LockGuard lock = s->lockHeader();
         s->header.recordCount = s->readCount();
         shape = measure(s->file, s->header);
@@ -751,22 +791,22 @@ void Table::pack()
     rewriteKeeping([](const RecordView& r) { return !r.deleted(); });
 }
 
-// The table is written anew beside the old one with the records that `keep` accepts (none
-// when it is empty) and renamed into its place, so a crash or a full disk at any moment leaves
-// either the whole old table or the whole new one. Nobody else can have the table open (the
-// exclusive open-mode lock), so the rename replaces a file open nowhere else; the new file
-// carries that lock before it takes the name. The memo file is left as it is: kept records
-// point at the same blocks.
+// The packed table is written whole beside the old one ("<table>.PAK", its header last and
+// carrying a new stamp), then copied over the old file in place: on a file server a rename
+// over a file that a workstation still has open can delete it, and the client may hold the
+// file open for a while after it was closed. A failed write is taken back from the old bytes,
+// kept in memory. Should the process die during the copy, the side file stays and the next
+// open finishes the copy (see finishPack). The memo file is left as it is: kept records point
+// at the same blocks.
 void Table::rewriteKeeping(const std::function<bool(const RecordView&)>& keep)
 {
-    SideFile side(sibling(s_->path, ".PAK"));
-    File packed = File::open(side.path(), true);
-    if (!packed.tryLock(openModeByte, 1, File::LockKind::Write))
-        throw Error(packed.name(), "다른 작업장에서 열어 두고 있어 쓸 수 없습니다");
+    const std::filesystem::path sidePath = packPath(s_->path);
+    SideFile side(sidePath);
     std::uint32_t kept = 0;
     std::uint64_t stamp = 0;
+    LockGuard lock = s_->lockHeader();
     {
-        LockGuard lock = s_->lockHeader();
+        File packed = File::open(side.path(), true);
         std::string head(s_->header.headerLength, '\0');
         if (s_->file.readAt(0, head.data(), head.size()) != head.size())
             throw Error(s_->name, "손상됨: 헤더가 잘려 있습니다");
@@ -798,8 +838,16 @@ void Table::rewriteKeeping(const std::function<bool(const RecordView&)>& keep)
         packed.writeAt(0, head.data(), head.size());
         packed.flush();
     }
-    File::replace(s_->file, std::move(packed));
-    side.placed();
+    Undo undo(s_->file);
+    undo.keepEnd(0, static_cast<std::size_t>(s_->file.size()) + 1);
+    try {
+        copyBytes(side.path(), s_->file);
+        s_->file.flush();
+    } catch (const WriteError& e) {
+        const bool restored = undo.restore();
+        s_->readStampAndCount();
+        throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+    }
     s_->count = kept;
     s_->header.recordCount = kept;
     s_->stamp = stamp;

@@ -2,6 +2,7 @@
 //
 //   index_worker TABLE write COUNT SEED   changes names and numbers of random records and
 //                                         appends now and then; COUNT 0: until killed
+//   index_worker TABLE rewrite COUNT SEED changes names and numbers of random records only
 //   index_worker TABLE read COUNT         follows the name order as a screen does, reopening
 //                                         the table now and then
 //
@@ -29,7 +30,7 @@ dbf::Table openIndexed(const std::string& file)
     return table;
 }
 
-void write(const std::string& file, long count, unsigned seed)
+void write(const std::string& file, long count, unsigned seed, bool appends)
 {
     dbf::Table table = openIndexed(file);
     std::mt19937 random(seed);
@@ -37,7 +38,7 @@ void write(const std::string& file, long count, unsigned seed)
         const std::string name = indexworker::names[random() % std::size(indexworker::names)] +
                                  std::to_string(random() % 100);
         const int number = static_cast<int>(random() % 10000);
-        if (random() % 4 == 0) {
+        if (appends && random() % 4 == 0) {
             dbf::Record r = table.blank();
             r.setText("SAHO", name);
             r.setNumber("CONO", number);
@@ -72,14 +73,14 @@ void read(const std::string& file, long count)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fputs("usage: index_worker TABLE write COUNT SEED | TABLE read COUNT\n", stderr);
+        std::fputs("usage: index_worker TABLE write|rewrite COUNT SEED | TABLE read COUNT\n", stderr);
         return 2;
     }
     try {
         const std::string op = argv[2];
         const long count = std::stol(argv[3]);
-        if (op == "write" && argc == 5)
-            write(argv[1], count, static_cast<unsigned>(std::stoul(argv[4])));
+        if ((op == "write" || op == "rewrite") && argc == 5)
+            write(argv[1], count, static_cast<unsigned>(std::stoul(argv[4])), op == "write");
         else if (op == "read")
             read(argv[1], count);
         else

@@ -1,0 +1,45 @@
+# Runs in the guest (busybox sh): the share tests, the table store's sharing, file and lock
+# tests with their temporary folder on the share, the appends per second through two
+# sessions, and the client's side of the server-disk appender (the server checks).
+failed=0
+step() {
+  name="$1"; shift
+  start=$(date +%s)
+  "$@"
+  rc=$?
+  echo "== $name: exit $rc, $(( $(date +%s) - start )) s"
+  [ "$rc" = 0 ] || failed=1
+}
+export MIXYARD_SHARE_A=/a MIXYARD_SHARE_B=/b MIXYARD_INDEX_WORKER=/x/bin/index_worker
+
+# With Samba's defaults the client keeps its locks to itself under its lease: what it meets
+# there is reported, not required.
+mkdir -p /a/srv
+share_worker create /a/srv/S.DBF
+if [ "$SMB_OPLOCKS" = off ]; then
+  step "client appends beside the server's own writer" share_worker append /a/srv/S.DBF 1000 1
+else
+  share_worker append /a/srv/S.DBF 1000 1
+  echo "== client appends beside the server's own writer, leases on: exit $? (reported only)"
+fi
+echo done > /a/srv/done
+
+step "share tests" share_tests
+
+# Left to the local runs: the tests that read tables back with Python (the guest has none),
+# and the kill loops and the eight-process index storm, which under emulation alone would take
+# longer than everything else here (the share tests cover two sessions).
+mkdir -p /a/tmp
+step "store tests on the share" env TMPDIR=/a/tmp dbf_tests \
+  --gtest_filter='TableTest.*:TableIndexes.*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*'
+
+mkdir -p /a/rate
+share_worker create /a/rate/R.DBF
+start=$(date +%s)
+share_worker append /a/rate/R.DBF 1000 1 & first=$!
+share_worker append /b/rate/R.DBF 1000 2
+wait $first
+took=$(( $(date +%s) - start ))
+[ "$took" -gt 0 ] || took=1
+echo "== appends per second through two sessions: $(( 2000 / took )) (2 x 1000 in $took s)"
+exit $failed
