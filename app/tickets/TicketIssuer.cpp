@@ -87,8 +87,11 @@ void TicketIssuer::song_prt(const Plant& plant)
 std::optional<std::uint32_t> TicketIssuer::findOrder(int code)
 {
     tables::WorkArea& schedule = workspace_.area(tables::area::CHUL_YEJUNG);
+    // In the schedule's order, deleted orders passed over even while the schedule shows them
+    // for restoring: a load is never booked on a deleted order.
     for (const std::uint32_t recno : schedule.visibleRecords()) {
-        if (std::lround(schedule.table().read(recno).number("CODE")) == code)
+        const dbf::Record order = schedule.table().read(recno);
+        if (!order.deleted() && std::lround(order.number("CODE")) == code)
             return recno;
     }
     return std::nullopt;

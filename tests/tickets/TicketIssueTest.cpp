@@ -302,20 +302,25 @@ TEST(TicketIssue, BothPlantsNumberInOneSequence)
     EXPECT_EQ(rig.table(CHUL_SONG).read(5).number("NUGE1"), 6);
 }
 
-// The order is the first one with the row's number among the orders not marked deleted.
+// The order is the first one with the row's number among the orders not marked deleted, also
+// while the schedule shows deleted orders for restoring.
 TEST(TicketIssue, ADeletedOrderWithTheSameNumberIsPassedOver)
 {
-    IssueRig rig;
-    const auto gone = rig.day.append(CHUL_YEJUNG, {{"CODE", 2.0}, {"SAHO", std::string("삭제된 주문")}, {"YE", 6.0}});
-    rig.day.workspace.area(CHUL_YEJUNG).setDeleted(gone, true);
-    addOrder(rig, 0);
-    loadRow(rig, 1, 1);
-    rig.state.송장인쇄 = 0;
-    rig.issue(1, 1);
+    for (const bool restoring : {false, true}) {
+        SCOPED_TRACE(restoring ? "deleted orders shown" : "deleted orders hidden");
+        IssueRig rig;
+        const auto gone = rig.day.append(CHUL_YEJUNG, {{"CODE", 2.0}, {"SAHO", std::string("삭제된 주문")}, {"YE", 6.0}});
+        rig.day.workspace.area(CHUL_YEJUNG).setDeleted(gone, true);
+        rig.day.workspace.setShowDeleted(restoring);
+        addOrder(rig, 0);
+        loadRow(rig, 1, 1);
+        rig.state.송장인쇄 = 0;
+        rig.issue(1, 1);
 
-    EXPECT_EQ(rig.table(CHUL_SONG).read(1).text("SAHO"), customer);
-    EXPECT_EQ(rig.table(CHUL_YEJUNG).read(gone).number("NUGE"), 0);
-    EXPECT_EQ(rig.table(CHUL_YEJUNG).read(3).number("NUGE"), 3);
+        EXPECT_EQ(rig.table(CHUL_SONG).read(1).text("SAHO"), customer);
+        EXPECT_EQ(rig.table(CHUL_YEJUNG).read(gone).number("NUGE"), 0);
+        EXPECT_EQ(rig.table(CHUL_YEJUNG).read(3).number("NUGE"), 3);
+    }
 }
 
 } // namespace
