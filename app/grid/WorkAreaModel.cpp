@@ -219,28 +219,26 @@ bool WorkAreaModel::setData(const QModelIndex& index, const QVariant& value, int
     const GridColumn& column = columns_[static_cast<std::size_t>(index.column())];
     bool stored = false;
     auto store = [&] {
-        // Write on a fresh copy of the record: another workstation may have changed its other
-        // fields since the grid read it.
-        dbf::Record record = area_.table().read(recnoAt(index.row()));
-        if (column.write) {
-            if (!column.write(record, value))
-                return;
-        } else {
-            const int field = record.schema().require(column.field.toStdString());
-            if (record.schema().field(field).type == dbf::FieldType::Numeric) {
-                const QString text = value.toString().trimmed();
-                bool ok = true;
-                const double number = text.isEmpty() ? 0.0 : text.toDouble(&ok);
-                if (!ok)
-                    return;
-                record.setNumber(field, number);
-            } else {
-                record.setText(field, value.toString().toStdString());
-            }
-        }
-        area_.write(record);
-        rows_[static_cast<std::size_t>(index.row())] = area_.table().read(record.recno());
-        stored = true;
+        // The field goes into the record as stored, read and written in one hold: another
+        // workstation may have changed its other fields since the grid read it, or be booking
+        // a load on it now.
+        rows_[static_cast<std::size_t>(index.row())] =
+            area_.table().update(recnoAt(index.row()), [&](dbf::Record& record) {
+                if (column.write)
+                    return stored = column.write(record, value);
+                const int field = record.schema().require(column.field.toStdString());
+                if (record.schema().field(field).type == dbf::FieldType::Numeric) {
+                    const QString text = value.toString().trimmed();
+                    bool ok = true;
+                    const double number = text.isEmpty() ? 0.0 : text.toDouble(&ok);
+                    if (!ok)
+                        return false;
+                    record.setNumber(field, number);
+                } else {
+                    record.setText(field, value.toString().toStdString());
+                }
+                return stored = true;
+            });
     };
     if (errors_)
         errors_->runStep(QStringLiteral("write ") + column.field, store);

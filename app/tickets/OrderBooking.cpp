@@ -28,14 +28,15 @@ std::optional<std::uint32_t> OrderBooking::book(int code, double volume, int tru
 
 void OrderBooking::bookOn(std::uint32_t recno, double volume, int trucks)
 {
-    tables::WorkArea& schedule = workspace_.area(tables::area::CHUL_YEJUNG);
-    // Read just before the write: another workstation may have booked a load on it meanwhile.
-    dbf::Record order = schedule.table().read(recno);
-    const double shipped = order.number("CH") + volume;
-    order.setNumber("CH", shipped);
-    order.setNumber("NUGE", order.number("NUGE") + trucks);
-    order.setNumber("JAN", order.number("YE") - shipped);
-    schedule.write(order);
+    // Read and written in one hold: a load another workstation books on the order at the same
+    // moment is added to, never written over.
+    workspace_.area(tables::area::CHUL_YEJUNG).table().update(recno, [&](dbf::Record& order) {
+        const double shipped = order.number("CH") + volume;
+        order.setNumber("CH", shipped);
+        order.setNumber("NUGE", order.number("NUGE") + trucks);
+        order.setNumber("JAN", order.number("YE") - shipped);
+        return true;
+    });
 }
 
 } // namespace mixyard

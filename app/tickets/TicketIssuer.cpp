@@ -115,15 +115,16 @@ dbf::Record TicketIssuer::writeTicket(const Plant& plant, const dbf::Record& row
 
     const std::uint32_t recno =
         appendNumberedTicket(workspace_.area(tables::area::CHUL_SONG).table(), [&](dbf::Record& ticket) {
-            // The order is read again under the hold: another workstation may have booked a load
-            // on it since it was found.
-            dbf::Record order = schedule.read(orderRecno);
-            const double shipped = order.number("CH") + load;
-            order.setNumber("NUGE", order.number("NUGE") + 1);
-            order.setNumber("CH", shipped);
-            order.setNumber("JAN", order.number("YE") - shipped);
-            order.setText("F_TIME", time.toStdString());
-            schedule.write(order);
+            // The order is read again and booked in one hold of the schedule: another workstation
+            // may have booked a load on it since it was found, or be booking one now.
+            const dbf::Record order = schedule.update(orderRecno, [&](dbf::Record& o) {
+                const double shipped = o.number("CH") + load;
+                o.setNumber("NUGE", o.number("NUGE") + 1);
+                o.setNumber("CH", shipped);
+                o.setNumber("JAN", o.number("YE") - shipped);
+                o.setText("F_TIME", time.toStdString());
+                return true;
+            });
 
             copyNumber(ticket, row, "CODE");
             for (const char* field : {"SCODE", "SAHO", "HCODE", "HYUN", "BCODE", "BHAP", "HONHWA", "GOL", "SIMEN"})

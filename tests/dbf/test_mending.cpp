@@ -166,6 +166,58 @@ TEST_F(TableTest, AppendWithTakesTheNextNumberUnderTheLock)
     EXPECT_EQ(*numbers.rbegin(), 2 * perProcess);
 }
 
+// A booking adds to what is stored: two processes that add to one record through update() at
+// the same time lose none of each other's additions; a change that says no writes nothing.
+TEST_F(TableTest, UpdateReadsAndWritesInOneHold)
+{
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        dbf::Record r = t.blank();
+        r.setNumber("CONO", 0);
+        t.append(r);
+    }
+    constexpr int perProcess = 150;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                Table t = Table::open(p);
+                for (int i = 0; i < perProcess; ++i) {
+                    t.update(1, [](dbf::Record& r) {
+                        const double n = r.number("CONO");
+                        ::usleep(50); // widens the moment between the read and the write
+                        r.setNumber("CONO", n + 1);
+                        return true;
+                    });
+                }
+            } catch (...) {
+                rc = 1;
+            }
+            _exit(rc);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Table t = Table::open(p);
+    EXPECT_EQ(t.read(1).number("CONO"), 2 * perProcess);
+
+    const std::string before = t.read(1).bytes();
+    const dbf::Record kept = t.update(1, [](dbf::Record& r) {
+        r.setNumber("CONO", 7);
+        return false;
+    });
+    EXPECT_EQ(kept.bytes(), before);
+    EXPECT_EQ(t.read(1).bytes(), before);
+}
+
 TEST_F(TableTest, AppendWithRefusesARecordOfAnotherTable)
 {
     const auto p = create();

@@ -638,6 +638,26 @@ Record Table::blank() const { return Record(s_->schema); }
 
 void Table::write(const Record& record)
 {
+    // Every writer moves the stamp under the header lock, indexes or not: a workstation that
+    // keeps index files must see each change that may have moved a key.
+    LockGuard header = s_->lockHeader();
+    writeLocked(record);
+}
+
+Record Table::update(std::uint32_t recno, const std::function<bool(Record&)>& change)
+{
+    LockGuard header = s_->lockHeader();
+    Record record = read(recno);
+    if (change(record))
+        writeLocked(record);
+    else
+        record = read(recno);
+    return record;
+}
+
+// Header lock held.
+void Table::writeLocked(const Record& record)
+{
     const std::uint32_t recno = record.recno();
     if (recno == 0 || recno > s_->count)
         s_->readCount();
@@ -646,9 +666,6 @@ void Table::write(const Record& record)
     if (record.bytes().size() != s_->header.recordLength)
         throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
 
-    // Every writer moves the stamp under the header lock, indexes or not: a workstation that
-    // keeps index files must see each change that may have moved a key.
-    LockGuard header = s_->lockHeader();
     std::optional<Record> before;
     if (!s_->indexes.empty()) {
         syncLocked();

@@ -91,6 +91,11 @@ public:
 
     // Overwrites the record at its record number.
     void write(const Record& record);
+    // Reads record `recno`, lets `change` alter it and writes it back, holding the header lock
+    // from before the read until after the write: no other workstation's write of this table
+    // falls in between (a booking that adds to what is stored, one field typed into a record).
+    // When `change` returns false nothing is written. Returns the record as it now stands.
+    Record update(std::uint32_t recno, const std::function<bool(Record&)>& change);
     Record blank() const;
     // Appends a copy of `record` (its record number is ignored) and returns the new number.
     std::uint32_t append(const Record& record);
@@ -137,6 +142,7 @@ private:
     struct State;
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
+    void writeLocked(const Record& record);
     [[noreturn]] void undone(bool restored);
     void rewriteKeeping(const std::function<bool(const RecordView&)>& keep);
     void syncLocked();
