@@ -11,6 +11,7 @@
 #include "TicketIssue.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
+#include "tickets/OrderBooking.h"
 
 #include <cmath>
 
@@ -99,19 +100,15 @@ bool ReturnTrips::prepareMortar(double volume, QChar ratio, const MortarMix& mix
 
 std::optional<std::uint32_t> ReturnTrips::takingOrder(int code)
 {
-    tables::WorkArea& schedule = workspace_.area(tables::area::CHUL_YEJUNG);
-    for (const std::uint32_t recno : schedule.visibleRecords()) {
-        const dbf::Record order = schedule.table().read(recno);
-        if (codeOf(order.view()) != code)
-            continue;
-        if (order.number("JAN") <= 0 &&
-            messages_.askYesNo(QString::fromUtf8(texts::queue::questionTitle),
-                               QString::fromUtf8(texts::queue::overSchedule), MessageService::Icon::Question,
-                               MessageService::Button::Yes) != MessageService::Button::Yes)
-            return std::nullopt;
-        return recno;
-    }
-    return std::nullopt;
+    // The order the ticket issue will book on: never a deleted one.
+    const auto recno = OrderBooking(workspace_).find(code);
+    if (!recno)
+        return std::nullopt;
+    if (workspace_.area(tables::area::CHUL_YEJUNG).table().read(*recno).number("JAN") <= 0 &&
+        messages_.askYesNo(QString::fromUtf8(texts::queue::questionTitle), QString::fromUtf8(texts::queue::overSchedule),
+                           MessageService::Icon::Question, MessageService::Button::Yes) != MessageService::Button::Yes)
+        return std::nullopt;
+    return recno;
 }
 
 void ReturnTrips::markReturned(std::uint32_t ticket)
@@ -132,19 +129,7 @@ void ReturnTrips::markReturned(std::uint32_t ticket)
 
 void ReturnTrips::takeOffOrder(int code, double volume)
 {
-    tables::WorkArea& schedule = workspace_.area(tables::area::CHUL_YEJUNG);
-    for (const std::uint32_t recno : schedule.visibleRecords()) {
-        dbf::Record order = schedule.table().read(recno);
-        if (codeOf(order.view()) != code)
-            continue;
-        const double shipped = order.number("CH") - volume;
-        order.setNumber("CH", shipped);
-        order.setNumber("NUGE", order.number("NUGE") - 1);
-        // The remaining volume follows, as it does when a load is booked.
-        order.setNumber("JAN", order.number("YE") - shipped);
-        schedule.write(order);
-        return;
-    }
+    OrderBooking(workspace_).book(code, -volume, -1);
 }
 
 void ReturnTrips::ensureIssueRow(int queueArea)

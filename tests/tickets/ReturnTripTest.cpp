@@ -261,6 +261,7 @@ struct RefusedCase {
     const char* name;
     int target;
     Button answer;
+    bool targetDeleted = false; // deleted, and shown: the schedule is in restore mode
 };
 
 class RefusedReturnTrip : public testing::TestWithParam<RefusedCase> {};
@@ -270,6 +271,10 @@ TEST_P(RefusedReturnTrip, ChangesNothing)
     const RefusedCase& c = GetParam();
     ReturnRig rig;
     const auto source = rig.ticketedLoad();
+    if (c.targetDeleted) {
+        rig.day.workspace.area(CHUL_YEJUNG).setDeleted(static_cast<std::uint32_t>(c.target), true);
+        rig.day.workspace.setShowDeleted(true);
+    }
     rig.answers.setNextAnswer(c.answer);
     const auto tickets = rig.count(CHUL_SONG);
     const dbf::Record order = rig.order(1);
@@ -287,7 +292,8 @@ TEST_P(RefusedReturnTrip, ChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Targets, RefusedReturnTrip,
                          testing::Values(RefusedCase{"NotInSchedule", 42, Button::Yes},
-                                         RefusedCase{"OverScheduleNo", 3, Button::No}),
+                                         RefusedCase{"OverScheduleNo", 3, Button::No},
+                                         RefusedCase{"DeletedOrderWhileRestoring", 2, Button::Yes, true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ReturnTripIssue, OverScheduleYesTakesTheLoad)
