@@ -2,6 +2,7 @@
 waits on what the program leaves behind (its windows, its tables, the printer's spool) before
 the next one starts."""
 
+import json
 from pathlib import Path
 
 from checks import Checks
@@ -276,6 +277,8 @@ class Day:
     def check(self):
         # Every ticket, the corrected ticket once more, and the six reports.
         wait_for("every print job to be spooled", lambda: self.jobs() >= len(self.tables.tickets()) + 1 + 6, 120)
+        # Kept beside the folder, so that the checks can be run again on a day left behind.
+        (self.rig.dir / "expected.json").write_text(json.dumps(self.expected(), ensure_ascii=False))
         checks = Checks(self.rig, self.expected())
         n = checks.run()
         print(f"{n} tickets checked: {checks.summary}")
