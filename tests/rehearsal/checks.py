@@ -133,8 +133,8 @@ class Checks:
                             and str(t["M_BCODE"]).strip(), f"mortar ticket {number}: MOLLUBE {t['MOLLUBE']}, "
                             f"MOLTAL {t['MOLTAL']!r}, M_BCODE {t['M_BCODE']!r}")
         mortar_rows = sum(1 for _, _, kind in e["loaded"] if kind == "mortar")
-        self.expect(len(tickets) == len(e["loaded"]), f"{len(tickets)} tickets for {len(e['loaded'])} loads "
-                    f"(the {mortar_rows} mortar row(s) issue none)")
+        self.expect(len(tickets) == len(e["loaded"]) + 1, f"{len(tickets)} tickets for {len(e['loaded'])} loads "
+                    f"and one return-trip issue (the {mortar_rows} mortar row(s) issue none)")
 
     def ticket_functions(self, tickets):
         e = self.expected
@@ -146,6 +146,11 @@ class Checks:
                     f"restored ticket: {restored}")
         self.expect(moved and moved["CHEK"] == 4 and plant_of(moved) == 3 - plants.get(e["moved"], 0),
                     f"moved ticket loaded on plant {plants.get(e['moved'])}: {moved}")
+        source, issued = by_number.get(e["return_issued"]), by_number.get(len(e["loaded"]) + 1)
+        self.expect(source and source["CHEK"] == 5 and source["CHEK_CONT"] == "회차", f"returned ticket: {source}")
+        self.expect(source and issued and int(issued["CODE"]) == e["return_target"] and issued["LUBE"] == source["LUBE"]
+                    and issued["CNO"] == source["CNO"] and issued["BNO"] == e["return_digit"],
+                    f"return trip of {source} to order {e['return_target']} by digit {e['return_digit']}: {issued}")
         orders = {int(o["CODE"]): o for o in self.tables.orders()}
         target = orders.get(int(corrected["CODE"])) if corrected else None
         self.expect(corrected and corrected["CHEK"] == 3 and corrected["HCODE"] == e["corrected_site"]

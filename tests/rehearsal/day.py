@@ -32,9 +32,10 @@ FREE_ISSUE_PRINT = (580, 419)
 
 # The first two loads carry a return trip (1.50 m3 back in the drum) and a mortar addition
 # (0.50 m3 of ratio 5); tickets 5 and 8 are deleted and ticket 8 restored, ticket 10 moves to the
-# other plant, ticket 12 is corrected to another site.
+# other plant, ticket 12 is corrected to another site, and ticket 15's load goes on a return trip
+# to another order through the other plant.
 RETURNED, MORTAR, MORTAR_RATIO = "1.50", "0.50", "5"
-DELETED, RESTORED, MOVED, CORRECTED = 5, 8, 10, 12
+DELETED, RESTORED, MOVED, CORRECTED, RETURN_ISSUED = 5, 8, 10, 12, 15
 
 
 class Day:
@@ -45,6 +46,7 @@ class Day:
         self.main = None
         self.loaded = []  # (order, plant, kind) of each load, in the order the tickets come
         self.corrected_site = None
+        self.return_target = self.return_digit = None
 
     # --- small moves ----------------------------------------------------------------------
     def pick(self, form, row):
@@ -196,9 +198,29 @@ class Day:
         self.ticket_function(screen, MOVED, "F5")
         wait_for(f"ticket {MOVED} moved", lambda: self.ticket(MOVED)["BNO"] != plant)
         self.correct(screen)
-        self.desk.focus(screen)
-        self.desk.key("Escape")
+        self.return_issue(screen)
+
+    def return_issue(self, screen):
+        """F2 closes the ticket screen and opens the return-trip issue box on the shipping
+        screen: the target order, the time ("-": the clock) and the plant digit, each taken
+        with Enter; Enter on the digit issues the new ticket."""
+        source = self.ticket(RETURN_ISSUED)
+        self.return_target = next(int(o["CODE"]) for o in self.tables.orders() if int(o["CODE"]) != int(source["CODE"])
+                                  and (o["YE"] or 0) - (o["CH"] or 0) >= 6)
+        self.return_digit = "2" if int(source["BNO"]) % 2 == 1 else "1"
+        tickets, jobs = len(self.tables.tickets()), self.jobs()
+        self.ticket_function(screen, RETURN_ISSUED, "F2")
         self.desk.gone("^송장관리$")
+        self.desk.focus(self.main)
+        self.desk.key("ctrl+a")
+        self.desk.type(str(self.return_target))
+        self.desk.key("Return", "Return", "ctrl+a")
+        self.desk.type(self.return_digit)
+        self.desk.shot("10-return-issue")
+        self.desk.key("Return")
+        wait_for(f"ticket {RETURN_ISSUED} marked returned", lambda: self.ticket(RETURN_ISSUED)["CHEK"] == 5)
+        wait_for("the return trip's new ticket", lambda: len(self.tables.tickets()) == tickets + 1)
+        wait_for("the new ticket's print job", lambda: self.jobs() > jobs, 120)
 
     def correct(self, screen):
         """F4: the ticket on the free issue screen in correction mode, given another site and
@@ -239,7 +261,7 @@ class Day:
         self.desk.type("4")
         self.desk.key("Tab")
         wait_for("four approval boxes stored", lambda: self.approval_boxes() == 4)
-        self.desk.shot("10-approval-boxes")
+        self.desk.shot("11-approval-boxes")
         self.click(dialog, APPROVAL_DONE)
         self.desk.gone("^결재$")
         for n, kind in enumerate(REPORT_KINDS):
@@ -248,7 +270,7 @@ class Day:
             self.click(screen, REPORT_PRINT)
             wait_for(f"report kind {n + 1} spooled", lambda: self.jobs() > jobs, 120)
             if n == 3:
-                self.desk.shot("11-vehicle-report")
+                self.desk.shot("12-vehicle-report")
         self.click(screen, REPORT_EXIT)
         question = self.desk.window("^일보 인쇄$")
         self.desk.focus(question)
@@ -265,7 +287,7 @@ class Day:
         self.desk.focus(self.main)
         self.desk.key("Escape")
         question = self.desk.window("^종료 확인$")
-        self.desk.shot("12-exit-question")
+        self.desk.shot("13-exit-question")
         self.desk.focus(question)
         self.desk.key("Return")  # Yes
         code = self.rig.program_ended()
@@ -287,7 +309,8 @@ class Day:
         """What the day did, for the checks: the special loads by ticket number, the ticket
         functions, the corrected ticket's new site."""
         return dict(loaded=self.loaded, deleted=DELETED, restored=RESTORED, moved=MOVED, corrected=CORRECTED,
-                    corrected_site=self.corrected_site, returned=float(RETURNED), mortar=float(MORTAR),
+                    corrected_site=self.corrected_site, return_issued=RETURN_ISSUED,
+                    return_target=self.return_target, return_digit=self.return_digit, returned=float(RETURNED), mortar=float(MORTAR),
                     mortar_ratio=MORTAR_RATIO)
 
     def steps(self):
