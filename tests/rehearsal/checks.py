@@ -2,6 +2,7 @@
 pages against the ticket file, the ticket numbers, every order's booking, the totals, the
 folder check and two independent dBASE readers."""
 
+import re
 import subprocess
 from pathlib import Path
 
@@ -27,9 +28,15 @@ def squeezed(text):
     return "".join(str(text).replace("\x01", " ").split())
 
 
+# The titles of the six daily reports, as their pages print them (blanks squeezed).
+REPORT_TITLES = ["거래처별출하일보", "인수증별출하일보", "규격별출하일보", "차량별출하일보", "거래처별상세출하일보",
+                 "예정별출하일보"]
+
+
 class Checks:
-    def __init__(self, rig):
+    def __init__(self, rig, expected):
         self.rig = rig
+        self.expected = expected
         self.tables = Tables(rig.work)
         self.failures = []
 
@@ -41,6 +48,9 @@ class Checks:
         tickets = self.tables.tickets()
         self.numbers(tickets)
         self.pages(tickets)
+        self.reports(tickets)
+        self.special_loads(tickets)
+        self.ticket_functions(tickets)
         self.bookings(tickets)
         self.totals(tickets)
         self.folder_check()
@@ -57,25 +67,96 @@ class Checks:
         spool = self.rig.cups / "spool"
         return sorted(spool.glob("d*-001"))
 
+    def texts(self):
+        """The text of every spooled job, in the order they were printed."""
+        return [subprocess.run(["pdftotext", "-layout", str(job), "-"], capture_output=True, text=True).stdout
+                for job in self.jobs()]
+
     def pages(self, tickets):
-        """Job k of the printer is the k-th ticket: its one page names its number, truck,
-        customer, site and volume."""
-        jobs = self.jobs()
-        self.expect(len(jobs) == len(tickets), f"{len(jobs)} print jobs for {len(tickets)} tickets")
-        by_number = {int(t["CONO"]): t for t in tickets}
-        for k, job in enumerate(jobs, start=1):
-            text = subprocess.run(["pdftotext", "-layout", str(job), "-"], capture_output=True, text=True).stdout
-            pages = [p for p in text.split("\f") if p.strip()]
-            t = by_number.get(k)
-            if t is None:
-                self.expect(False, f"job {job.name}: no ticket numbered {k}")
-                continue
-            self.expect(len(pages) == 1, f"job {job.name}: {len(pages)} pages")
+        """Each ticket job is one page naming its number; the last job of a number shows the
+        ticket as the file holds it now (a corrected ticket is printed again): truck, customer,
+        site and volume. Only the corrected ticket is printed twice."""
+        printed = {}
+        for k, text in enumerate(self.texts(), start=1):
             flat = squeezed(text)
+            if any(title in flat for title in REPORT_TITLES):
+                continue
+            pages = [p for p in text.split("\f") if p.strip()]
+            self.expect(len(pages) == 1, f"job {k}: {len(pages)} pages")
+            number = re.search(r"No\.(\d+)일자", flat)
+            if not number:
+                self.expect(False, f"job {k} is neither a ticket nor a report")
+                continue
+            printed.setdefault(int(number.group(1)), []).append(flat)
+        by_number = {int(t["CONO"]): t for t in tickets}
+        self.expect(sorted(printed) == sorted(by_number), f"printed tickets {sorted(printed)}, file {sorted(by_number)}")
+        twice = sorted(n for n, jobs in printed.items() if len(jobs) != 1)
+        self.expect(twice == [self.expected["corrected"]], f"tickets printed other than once: {twice}")
+        for n, jobs in printed.items():
+            t = by_number.get(n)
+            if t is None:
+                continue
             volume = f"{t['LUBE']:.2f}m3"
-            for what, value in (("number", f"No.{k}일자"), ("truck", t["CNO"]), ("customer", t["SAHO"]),
-                                ("site", t["HYUN"]), ("volume", volume)):
-                self.expect(squeezed(value) in flat, f"job {job.name} (ticket {k}) lacks its {what} {value!r}")
+            for what, value in (("truck", t["CNO"]), ("customer", t["SAHO"]), ("site", t["HYUN"]), ("volume", volume)):
+                self.expect(squeezed(value) in jobs[-1], f"ticket {n}'s last page lacks its {what} {value!r}")
+
+    def reports(self, tickets):
+        """One page set per report kind, in the order printed; the customer report's total is
+        the shipped volume (the deleted ticket left out) and it prints the fourth approval box."""
+        reports = [squeezed(t) for t in self.texts() if any(title in squeezed(t) for title in REPORT_TITLES)]
+        found = [next(title for title in REPORT_TITLES if title in r) for r in reports]
+        self.expect(found == REPORT_TITLES, f"reports printed: {found}")
+        if not reports:
+            return
+        shipped_total = sum(t["LUBE"] for t in tickets if shipped(t))
+        self.expect(f"총합계:{shipped_total:,.2f}m3" in reports[0],
+                    f"the customer report lacks the total {shipped_total:.2f} m3")
+        for title in ("담당", "대리", "실장", "사장"):
+            self.expect(title in reports[0], f"the customer report lacks the approval box {title}")
+
+    def special_loads(self, tickets):
+        """The return trip's ticket holds the whole truck with the returned volume apart; the
+        mortar addition's one ticket holds concrete and mortar, with the mortar's ratio and mix."""
+        e = self.expected
+        by_number = {int(t["CONO"]): t for t in tickets}
+        for number, (code, _, kind) in enumerate(e["loaded"], start=1):
+            t = by_number.get(number)
+            if kind is None or t is None:
+                continue
+            self.expect(int(t["CODE"]) == code and t["LUBE"] == 6.0, f"{kind} ticket {number}: order {t['CODE']}, "
+                        f"{t['LUBE']} m3, loaded on order {code} as 6 m3")
+            if kind == "return":
+                self.expect(t["MOLLUBE"] == e["returned"] and not str(t["MOLTAL"]).strip(),
+                            f"return ticket {number}: MOLLUBE {t['MOLLUBE']}, MOLTAL {t['MOLTAL']!r}")
+            else:
+                self.expect(t["MOLLUBE"] == e["mortar"] and t["MOLTAL"] == e["mortar_ratio"]
+                            and str(t["M_BCODE"]).strip(), f"mortar ticket {number}: MOLLUBE {t['MOLLUBE']}, "
+                            f"MOLTAL {t['MOLTAL']!r}, M_BCODE {t['M_BCODE']!r}")
+        mortar_rows = sum(1 for _, _, kind in e["loaded"] if kind == "mortar")
+        self.expect(len(tickets) == len(e["loaded"]) + 1, f"{len(tickets)} tickets for {len(e['loaded'])} loads "
+                    f"and one return-trip issue (the {mortar_rows} mortar row(s) issue none)")
+
+    def ticket_functions(self, tickets):
+        e = self.expected
+        by_number = {int(t["CONO"]): t for t in tickets}
+        plants = {n: plant for n, (_, plant, _) in enumerate(e["loaded"], start=1)}
+        deleted, restored, moved, corrected = (by_number.get(e[k]) for k in ("deleted", "restored", "moved", "corrected"))
+        self.expect(deleted and deleted["CHEK"] == 1 and deleted["CHEK_CONT"] == "삭제", f"deleted ticket: {deleted}")
+        self.expect(restored and int(restored["CHEK"] or 0) == 0 and not restored["CHEK_CONT"].strip(),
+                    f"restored ticket: {restored}")
+        self.expect(moved and moved["CHEK"] == 4 and plant_of(moved) == 3 - plants.get(e["moved"], 0),
+                    f"moved ticket loaded on plant {plants.get(e['moved'])}: {moved}")
+        source, issued = by_number.get(e["return_issued"]), by_number.get(len(e["loaded"]) + 1)
+        self.expect(source and source["CHEK"] == 5 and source["CHEK_CONT"] == "회차", f"returned ticket: {source}")
+        self.expect(source and issued and int(issued["CODE"]) == e["return_target"] and issued["LUBE"] == source["LUBE"]
+                    and issued["CNO"] == source["CNO"] and issued["BNO"] == e["return_digit"],
+                    f"return trip of {source} to order {e['return_target']} by digit {e['return_digit']}: {issued}")
+        orders = {int(o["CODE"]): o for o in self.tables.orders()}
+        target = orders.get(int(corrected["CODE"])) if corrected else None
+        self.expect(corrected and corrected["CHEK"] == 3 and corrected["HCODE"] == e["corrected_site"]
+                    and target is not None and target["HCODE"] == corrected["HCODE"]
+                    and target["SCODE"] == corrected["SCODE"] and target["BCODE"] == corrected["BCODE"],
+                    f"corrected ticket {corrected} on order {target}")
 
     def bookings(self, tickets):
         for order in self.tables.orders():

@@ -2,6 +2,7 @@
 waits on what the program leaves behind (its windows, its tables, the printer's spool) before
 the next one starts."""
 
+import json
 from pathlib import Path
 
 from checks import Checks
@@ -21,6 +22,21 @@ ORDERS = [
 ]
 TRUCKS = ["1021", "1022", "1035", "2040", "2041", "3107"]
 
+# Buttons of the shipping screen and of the daily report screen, by where they sit in the window
+# (the buttons are no windows of their own, so a click is the way to them).
+TICKET_MANAGEMENT, DAILY_REPORT = (49, 380), (237, 380)
+REPORT_KINDS = [(58, 23), (158, 23), (259, 23), (359, 23), (459, 23), (560, 23)]  # 거래처별 .. 예정현황
+REPORT_PRINT, REPORT_APPROVAL, REPORT_EXIT = (660, 23), (861, 23), (961, 23)
+APPROVAL_DONE = (52, 218)
+FREE_ISSUE_PRINT = (580, 419)
+
+# The first two loads carry a return trip (1.50 m3 back in the drum) and a mortar addition
+# (0.50 m3 of ratio 5); tickets 5 and 8 are deleted and ticket 8 restored, ticket 10 moves to the
+# other plant, ticket 12 is corrected to another site, and ticket 15's load goes on a return trip
+# to another order through the other plant.
+RETURNED, MORTAR, MORTAR_RATIO = "1.50", "0.50", "5"
+DELETED, RESTORED, MOVED, CORRECTED, RETURN_ISSUED = 5, 8, 10, 12, 15
+
 
 class Day:
     def __init__(self, rig, desk):
@@ -28,6 +44,9 @@ class Day:
         self.desk = desk
         self.tables = Tables(rig.work)
         self.main = None
+        self.loaded = []  # (order, plant, kind) of each load, in the order the tickets come
+        self.corrected_site = None
+        self.return_target = self.return_digit = None
 
     # --- small moves ----------------------------------------------------------------------
     def pick(self, form, row):
@@ -82,8 +101,16 @@ class Day:
         self.desk.focus(self.main)
         self.desk.xdotool("mousemove", "--window", str(self.main), "19", "427", "click", "1")
 
-    def load(self, plant, code, truck, digit=None):
-        """One load of an order into a plant's queue, its truck typed and the row confirmed."""
+    def click(self, window, at):
+        self.desk.focus(window)
+        self.desk.xdotool("mousemove", "--window", str(window), str(at[0]), str(at[1]), "click", "1")
+
+    def jobs(self):
+        return len(list((self.rig.cups / "spool").glob("d*-001")))
+
+    def load(self, plant, code, truck, digit=None, kind=None):
+        """One load of an order into a plant's queue, its truck typed and the row confirmed;
+        kind "return" or "mortar" makes it a return trip or a mortar addition first."""
         # A panel letter redraws the schedule on its current order, which would move the cursor
         # under the arrow keys: the next load is typed while both panels are idle.
         wait_for("both panels idle", lambda: not self.tables.waiting(1) and not self.tables.waiting(2), 120)
@@ -93,9 +120,36 @@ class Day:
         self.desk.key("ctrl+Home", *["Down"] * rows.index(code), "F11" if plant == 1 else "F12", "Return")
         wait_for(f"order {code} in plant {plant}'s queue",
                  lambda: [int(r["CODE"]) for r in self.tables.waiting(plant)] == [code])
-        self.desk.key("Right", "Right")
+        if kind:
+            self.special(plant, kind)
+            self.desk.key(*["Right"] * 7)  # from "No" to the truck column
+        else:
+            self.desk.key("Right", "Right")  # from "m3"
         self.desk.type(truck)
         self.desk.key("Tab", "Right", "Right", str(digit or plant))
+
+    def special(self, plant, kind):
+        """F3 or F4 in the row's number column opens the return-trip or the mortar box; its
+        confirm hands the number cell to the second editor, which Enter leaves on the order."""
+        self.desk.key("Home", "Right", "F3" if kind == "return" else "F4")
+        if kind == "return":
+            self.desk.key("ctrl+a")
+            self.desk.type(RETURNED)
+            self.desk.key("Tab", "space")
+            wait_for("the returned volume in the queue row",
+                     lambda: self.tables.waiting(plant)[0]["MOLLUBE"] == float(RETURNED))
+            self.desk.shot("05-return-trip")
+        else:
+            self.desk.key("ctrl+a")
+            self.desk.type(MORTAR)
+            self.desk.key("Tab", "ctrl+a")
+            self.desk.type(MORTAR_RATIO)
+            self.desk.key("Tab")  # leaving the ratio finds the "1:5" design
+            self.desk.key("Tab", "Tab")
+            self.desk.shot("06-mortar-box")
+            self.desk.key("space")
+            wait_for("the mortar ratio in the queue row", lambda: self.tables.waiting(plant)[0]["MOLTAL"] == MORTAR_RATIO)
+        self.desk.key("Return")
 
     def ship(self):
         """Loads of six cubic metres on both plants until 22 tickets are out, orders in turn."""
@@ -105,24 +159,135 @@ class Day:
         while planned < 22:
             for code in sorted(left):
                 if left[code] >= 6 and planned < 22:
-                    self.load(plant, code, TRUCKS[planned % len(TRUCKS)])
+                    kind = {0: "return", 1: "mortar"}.get(planned)
+                    self.load(plant, code, TRUCKS[planned % len(TRUCKS)], kind=kind)
+                    self.loaded.append((code, plant, kind))
                     left[code] -= 6
                     planned += 1
-                    if planned == 2:
+                    if planned == 3:
                         self.desk.shot("04-queues")
                     plant = 3 - plant
         wait_for("22 tickets", lambda: len(self.tables.tickets()) >= 22, 300)
         wait_for("both queues to empty", lambda: not self.tables.waiting(1) and not self.tables.waiting(2), 120)
-        self.desk.shot("05-after-loads")
+        self.desk.shot("07-after-loads")
 
-    # The correction of a ticket to another site on the free issue screen (F4 in the ticket
-    # functions) goes here, after the plant move, once that screen is in the program.
+    # --- ticket management ----------------------------------------------------------------
+    def ticket_function(self, screen, number, key):
+        """The key of a ticket function on the ticket numbered number, answered Yes."""
+        self.desk.focus(screen)
+        self.desk.key("ctrl+Home", *["Down"] * (number - 1), key)
+        question = self.desk.window("^아니오 예$")
+        self.desk.focus(question)
+        self.desk.key("Return")
+        self.desk.gone("^아니오 예$")
+
+    def ticket(self, number):
+        return next(t for t in self.tables.tickets() if int(t["CONO"]) == number)
+
+    def manage_tickets(self):
+        self.click(self.main, TICKET_MANAGEMENT)
+        screen = self.desk.window("^송장관리$")
+        self.desk.shot("08-ticket-management")
+        self.ticket_function(screen, DELETED, "Delete")
+        wait_for(f"ticket {DELETED} deleted", lambda: self.ticket(DELETED)["CHEK"] == 1)
+        self.ticket_function(screen, RESTORED, "Delete")
+        wait_for(f"ticket {RESTORED} deleted", lambda: self.ticket(RESTORED)["CHEK"] == 1)
+        self.ticket_function(screen, RESTORED, "Insert")
+        wait_for(f"ticket {RESTORED} restored", lambda: self.ticket(RESTORED)["CHEK"] == 0)
+        plant = self.ticket(MOVED)["BNO"]
+        self.ticket_function(screen, MOVED, "F5")
+        wait_for(f"ticket {MOVED} moved", lambda: self.ticket(MOVED)["BNO"] != plant)
+        self.correct(screen)
+        self.return_issue(screen)
+
+    def return_issue(self, screen):
+        """F2 closes the ticket screen and opens the return-trip issue box on the shipping
+        screen: the target order, the time ("-": the clock) and the plant digit, each taken
+        with Enter; Enter on the digit issues the new ticket."""
+        source = self.ticket(RETURN_ISSUED)
+        self.return_target = next(int(o["CODE"]) for o in self.tables.orders() if int(o["CODE"]) != int(source["CODE"])
+                                  and (o["YE"] or 0) - (o["CH"] or 0) >= 6)
+        self.return_digit = "2" if int(source["BNO"]) % 2 == 1 else "1"
+        tickets, jobs = len(self.tables.tickets()), self.jobs()
+        self.ticket_function(screen, RETURN_ISSUED, "F2")
+        self.desk.gone("^송장관리$")
+        self.desk.focus(self.main)
+        self.desk.key("ctrl+a")
+        self.desk.type(str(self.return_target))
+        self.desk.key("Return", "Return", "ctrl+a")
+        self.desk.type(self.return_digit)
+        self.desk.shot("10-return-issue")
+        self.desk.key("Return")
+        wait_for(f"ticket {RETURN_ISSUED} marked returned", lambda: self.ticket(RETURN_ISSUED)["CHEK"] == 5)
+        wait_for("the return trip's new ticket", lambda: len(self.tables.tickets()) == tickets + 1)
+        wait_for("the new ticket's print job", lambda: self.jobs() > jobs, 120)
+
+    def correct(self, screen):
+        """F4: the ticket on the free issue screen in correction mode, given another site and
+        printed again."""
+        site = self.ticket(CORRECTED)["HCODE"]
+        self.corrected_site = "0003" if site != "0003" else "0004"
+        jobs = self.jobs()
+        self.ticket_function(screen, CORRECTED, "F4")
+        free = wait_for("the free issue screen", lambda: [w for w in self.desk.windows("^송장관리$") if w != screen], 60)[0]
+        self.desk.focus(free)
+        self.desk.key("Tab", "Tab", "Tab", "ctrl+a")  # from the date over the ticket number and customer
+        self.desk.type(self.corrected_site)
+        self.desk.key("Tab")
+        wait_for("the new site in the print buffer",
+                 lambda: self.tables.read("SODBF/SONG3_PRT.DBF")[0]["HCODE"] == self.corrected_site)
+        self.desk.shot("09-correction")
+        self.click(free, FREE_ISSUE_PRINT)
+        question = self.desk.window("^종료 확인$")
+        self.desk.focus(question)
+        self.desk.key("Return")
+        wait_for("the free issue screen to close", lambda: len(self.desk.windows("^송장관리$")) == 1)
+        wait_for(f"ticket {CORRECTED} on site {self.corrected_site}",
+                 lambda: self.ticket(CORRECTED)["HCODE"] == self.corrected_site)
+        wait_for("the corrected ticket's print job", lambda: self.jobs() > jobs, 120)
+
+    # --- daily reports --------------------------------------------------------------------
+    def reports(self):
+        self.click(self.main, DAILY_REPORT)
+        screen = self.desk.window("^일보인쇄$")
+        self.click(screen, REPORT_KINDS[0])
+        self.click(screen, REPORT_APPROVAL)
+        dialog = self.desk.window("^결재$")
+        self.desk.focus(dialog)
+        # A fourth box: its title in box 4, then the count; what is typed is stored at once.
+        self.desk.key("Tab", "Tab", "Tab")
+        self.desk.type("사  장")
+        self.desk.key("Tab", "Tab", "ctrl+a")
+        self.desk.type("4")
+        self.desk.key("Tab")
+        wait_for("four approval boxes stored", lambda: self.approval_boxes() == 4)
+        self.desk.shot("11-approval-boxes")
+        self.click(dialog, APPROVAL_DONE)
+        self.desk.gone("^결재$")
+        for n, kind in enumerate(REPORT_KINDS):
+            jobs = self.jobs()
+            self.click(screen, kind)
+            self.click(screen, REPORT_PRINT)
+            wait_for(f"report kind {n + 1} spooled", lambda: self.jobs() > jobs, 120)
+            if n == 3:
+                self.desk.shot("12-vehicle-report")
+        self.click(screen, REPORT_EXIT)
+        question = self.desk.window("^일보 인쇄$")
+        self.desk.focus(question)
+        self.desk.key("Return")
+        self.desk.gone("^일보인쇄$")
+
+    def approval_boxes(self):
+        for r in self.tables.read("TDBF/SEO.DBF"):
+            if r["SEO"].strip() == "ger_SONG":
+                return int(r["NO1"] or 0)
+        return 0
 
     def exit(self):
         self.desk.focus(self.main)
         self.desk.key("Escape")
         question = self.desk.window("^종료 확인$")
-        self.desk.shot("09-exit-question")
+        self.desk.shot("13-exit-question")
         self.desk.focus(question)
         self.desk.key("Return")  # Yes
         code = self.rig.program_ended()
@@ -132,11 +297,21 @@ class Day:
             raise RuntimeError("CHUL.$$$ is left after a normal end")
 
     def check(self):
-        wait_for("every ticket's print job to be spooled",
-                 lambda: len(list((self.rig.cups / "spool").glob("d*-001"))) >= len(self.tables.tickets()), 120)
-        checks = Checks(self.rig)
+        # Every ticket, the corrected ticket once more, and the six reports.
+        wait_for("every print job to be spooled", lambda: self.jobs() >= len(self.tables.tickets()) + 1 + 6, 120)
+        # Kept beside the folder, so that the checks can be run again on a day left behind.
+        (self.rig.dir / "expected.json").write_text(json.dumps(self.expected(), ensure_ascii=False))
+        checks = Checks(self.rig, self.expected())
         n = checks.run()
         print(f"{n} tickets checked: {checks.summary}")
 
+    def expected(self):
+        """What the day did, for the checks: the special loads by ticket number, the ticket
+        functions, the corrected ticket's new site."""
+        return dict(loaded=self.loaded, deleted=DELETED, restored=RESTORED, moved=MOVED, corrected=CORRECTED,
+                    corrected_site=self.corrected_site, return_issued=RETURN_ISSUED,
+                    return_target=self.return_target, return_digit=self.return_digit, returned=float(RETURNED), mortar=float(MORTAR),
+                    mortar_ratio=MORTAR_RATIO)
+
     def steps(self):
-        return [self.open, self.enter_orders, self.ship, self.exit, self.check]
+        return [self.open, self.enter_orders, self.ship, self.manage_tickets, self.reports, self.exit, self.check]

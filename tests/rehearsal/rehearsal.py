@@ -6,6 +6,7 @@
 after the day (for looking at a failed step; end them by the pids it prints)."""
 
 import argparse
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -40,6 +41,8 @@ def main():
                 break
     except Exception as e:  # reported with the program's log below
         failed = e
+        if "DISPLAY" in rig.env:  # the screen as the failed step left it
+            subprocess.run(["import", "-window", "root", str(rig.dir / "failed.png")], env=rig.env)
     finally:
         if args.keep:
             print("kept:", " ".join(f"{n}={p.pid}" for n, p in rig.procs), "display", rig.env["DISPLAY"])
