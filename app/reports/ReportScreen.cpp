@@ -34,6 +34,8 @@
 #include <QTableView>
 #include <QValueAxis>
 
+#include <memory>
+
 namespace mixyard::reports {
 
 namespace t = texts::reports;
@@ -236,7 +238,10 @@ void ReportScreen::showChart(QChartView* view, const QString& text)
     chart->addAxis(values, Qt::AlignLeft);
     bars->attachAxis(values);
     chart->legend()->hide();
-    view->setChart(chart); // the view owns the chart and drops the one it showed before
+    // The view owns the new chart but only lets go of the one it showed before (at first the
+    // empty chart it made itself), which is ours to delete.
+    std::unique_ptr<QChart> previous(view->chart());
+    view->setChart(chart);
     view->show();
 }
 

@@ -4,12 +4,15 @@
 #include "tables/dbf/Record.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mixyard {
 
@@ -27,6 +30,13 @@ QLineEdit* entry(QWidget* parent, int number, const char* mask, const QString& t
         e->setInputMask(QString::fromLatin1(mask));
     e->setText(text);
     e->setReadOnly(readOnly);
+    // As wide as what it holds: a masked entry as its mask, a text as itself but at least six
+    // and at most sixteen digits wide; so the box's one row of copies fits on the screen.
+    const QFontMetrics metrics(e->font());
+    const int digit = metrics.horizontalAdvance(QLatin1Char('9'));
+    const int content = *mask ? digit * (static_cast<int>(std::strlen(mask)) + 1)
+                              : std::clamp(metrics.horizontalAdvance(text.trimmed()), 6 * digit, 16 * digit);
+    e->setFixedWidth(content + 12);
     return e;
 }
 
@@ -81,7 +91,7 @@ ReturnIssueBox::ReturnIssueBox(QWidget* parent, const dbf::Record& ticket, Work 
 
     adjustSize();
     if (parent)
-        move((parent->width() - width()) / 2, (parent->height() - height()) / 2);
+        move(std::max(0, (parent->width() - width()) / 2), std::max(0, (parent->height() - height()) / 2));
     raise();
 }
 

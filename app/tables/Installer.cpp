@@ -106,14 +106,23 @@ Row design(const char* code, const char* gmax, const char* strength, const char*
     return {{{"BCODE", code}, {"BGMAX", gmax}, {"BHCGD", strength}, {"BSLMP", slump}, {"REMK", remk}, {"HONH", honh}}};
 }
 
+// A mortar design: its strength holds the ratio, and its name is there from the start, since a
+// mortar found by its ratio is never picked (the pick is what builds a name).
+Row mortar(const char* code, const char* ratio)
+{
+    Row r = design(code, "", ratio, "", "몰탈", "");
+    r.values.emplace_back("TYPE", std::string("몰탈 ") + ratio);
+    return r;
+}
+
 const std::vector<Row> demoDesigns = {
     design("1-180", "25", "180", "80", "", "AE제"),
     design("1-210", "25", "210", "120", "", "AE감수제"),
     design("1-240", "25", "240", "150", "", "AE감수제"),
     design("1-270", "25", "270", "150", "고강도", "고성능감수제"),
     design("2-210", "19", "210", "120", "", "AE제"),
-    design("9-013", "", "1:3", "", "몰탈", ""),
-    design("9-015", "", "1:5", "", "몰탈", ""),
+    mortar("9-013", "1:3"),
+    mortar("9-015", "1:5"),
 };
 
 const std::vector<Row> demoAdmixtures = {

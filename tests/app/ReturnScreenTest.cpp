@@ -276,6 +276,7 @@ TEST_P(ReturnIssueScreen, EnterInTheDigitIssuesOrKeepsTheBoxOpen)
     window.returnCommands().openReturnIssue();
     QWidget* box = find(&window, "hoycar");
     EXPECT_EQ(box->windowTitle(), "회차발행");
+    EXPECT_TRUE(window.rect().contains(box->geometry())) << "the whole box on the screen";
     EXPECT_EQ(find<QLineEdit>(box, "Text1")->text(), "1");
     EXPECT_EQ(find<QLineEdit>(box, "Text6")->text(), "6.00");
     EXPECT_EQ(find<QLineEdit>(box, "Text7")->text(), "1021");

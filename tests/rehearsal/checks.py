@@ -130,8 +130,9 @@ class Checks:
                             f"return ticket {number}: MOLLUBE {t['MOLLUBE']}, MOLTAL {t['MOLTAL']!r}")
             else:
                 self.expect(t["MOLLUBE"] == e["mortar"] and t["MOLTAL"] == e["mortar_ratio"]
-                            and str(t["M_BCODE"]).strip(), f"mortar ticket {number}: MOLLUBE {t['MOLLUBE']}, "
-                            f"MOLTAL {t['MOLTAL']!r}, M_BCODE {t['M_BCODE']!r}")
+                            and str(t["M_BCODE"]).strip() and str(t["M_BHAP"]).strip(),
+                            f"mortar ticket {number}: MOLLUBE {t['MOLLUBE']}, MOLTAL {t['MOLTAL']!r}, "
+                            f"M_BCODE {t['M_BCODE']!r}, M_BHAP {t['M_BHAP']!r}")
         mortar_rows = sum(1 for _, _, kind in e["loaded"] if kind == "mortar")
         self.expect(len(tickets) == len(e["loaded"]) + 1, f"{len(tickets)} tickets for {len(e['loaded'])} loads "
                     f"and one return-trip issue (the {mortar_rows} mortar row(s) issue none)")
