@@ -125,36 +125,19 @@ TEST_F(TableTest, AppendWithTakesTheNextNumberUnderTheLock)
 {
     const auto p = create();
     constexpr int perProcess = 150;
-    std::vector<pid_t> children;
-    for (int child = 0; child < 2; ++child) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 0;
-            try {
-                Table t = Table::open(p);
-                for (int i = 0; i < perProcess; ++i) {
-                    t.appendWith([&](Table& table) {
-                        const std::uint32_t n = table.knownCount();
-                        dbf::Record r = table.blank();
-                        r.setNumber("CONO", n == 0 ? 1 : table.read(n).number("CONO") + 1);
-                        r.setText("SAHO", child ? "둘째" : "첫째");
-                        ::usleep(50); // widens the moment between reading the last number and appending
-                        return r;
-                    });
-                }
-            } catch (...) {
-                rc = 1;
-            }
-            _exit(rc);
+    inTwoProcesses([&](int child) {
+        Table t = Table::open(p);
+        for (int i = 0; i < perProcess; ++i) {
+            t.appendWith([&](Table& table) {
+                const std::uint32_t n = table.knownCount();
+                dbf::Record r = table.blank();
+                r.setNumber("CONO", n == 0 ? 1 : table.read(n).number("CONO") + 1);
+                r.setText("SAHO", child ? "둘째" : "첫째");
+                ::usleep(50); // widens the moment between reading the last number and appending
+                return r;
+            });
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    });
     Table t = Table::open(p);
     ASSERT_EQ(t.knownCount(), 2u * perProcess);
     std::set<int> numbers;
@@ -178,34 +161,17 @@ TEST_F(TableTest, UpdateReadsAndWritesInOneHold)
         t.append(r);
     }
     constexpr int perProcess = 150;
-    std::vector<pid_t> children;
-    for (int child = 0; child < 2; ++child) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 0;
-            try {
-                Table t = Table::open(p);
-                for (int i = 0; i < perProcess; ++i) {
-                    t.update(1, [](dbf::Record& r) {
-                        const double n = r.number("CONO");
-                        ::usleep(50); // widens the moment between the read and the write
-                        r.setNumber("CONO", n + 1);
-                        return true;
-                    });
-                }
-            } catch (...) {
-                rc = 1;
-            }
-            _exit(rc);
+    inTwoProcesses([&](int) {
+        Table t = Table::open(p);
+        for (int i = 0; i < perProcess; ++i) {
+            t.update(1, [](dbf::Record& r) {
+                const double n = r.number("CONO");
+                ::usleep(50); // widens the moment between the read and the write
+                r.setNumber("CONO", n + 1);
+                return true;
+            });
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    });
     Table t = Table::open(p);
     EXPECT_EQ(t.read(1).number("CONO"), 2 * perProcess);
 

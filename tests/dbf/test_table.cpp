@@ -248,28 +248,11 @@ TEST_F(TableTest, TwoProcessesAppendingAtOnceLoseNothing)
 {
     const auto p = create();
     constexpr int perProcess = 500;
-    std::vector<pid_t> children;
-    for (int child = 0; child < 2; ++child) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 0;
-            try {
-                Table t = Table::open(p);
-                for (int i = 0; i < perProcess; ++i)
-                    addTicket(t, child * 1000 + i, child ? "둘째" : "첫째", 1);
-            } catch (...) {
-                rc = 1;
-            }
-            _exit(rc);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    inTwoProcesses([&](int child) {
+        Table t = Table::open(p);
+        for (int i = 0; i < perProcess; ++i)
+            addTicket(t, child * 1000 + i, child ? "둘째" : "첫째", 1);
+    });
     Table t = Table::open(p, {.access = Access::Exclusive}); // no repair asked: the file must be whole
     ASSERT_EQ(t.knownCount(), 2u * perProcess);
     std::set<int> seen;
