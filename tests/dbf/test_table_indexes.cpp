@@ -1,6 +1,7 @@
 // Indexes kept by a table: key order, when a stored index file is trusted, the header lock
 // around rebuilding and replacing the files, and other processes writing and being killed.
 
+#include "ChildProcess.h"
 #include "IndexTestSupport.h"
 #include "TableFixture.h"
 #include "worker/IndexWorker.h"
@@ -362,24 +363,7 @@ TEST_F(TableIndexes, TemporaryFilesLeftByAKillAreRemovedAtTheNextOpen)
 pid_t spawnWorker(const std::vector<std::string>& args)
 {
     const char* moved = std::getenv("MIXYARD_INDEX_WORKER");
-    const std::string worker = moved ? moved : MIXYARD_INDEX_WORKER;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(worker.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int waitExit(pid_t pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return spawnProgram(moved ? moved : MIXYARD_INDEX_WORKER, args);
 }
 
 // A sanitizer build starts each worker many times slower; there the kill loop runs a fifth of

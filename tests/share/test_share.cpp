@@ -4,6 +4,7 @@
 // process working through the other mount.
 
 #include "worker/ShareWorker.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "dbf/Header.h"
 #include "dbf/Index.h"
@@ -34,24 +35,7 @@ fs::path programBeside(const std::string& name)
 
 pid_t spawn(const std::string& program, const std::vector<std::string>& args)
 {
-    const std::string path = programBeside(program).string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int waitExit(pid_t pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return spawnProgram(programBeside(program).string(), args);
 }
 
 bool waitFor(const fs::path& file)
