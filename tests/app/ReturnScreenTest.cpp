@@ -78,6 +78,22 @@ protected:
 
     QWidget* openBox() { return state.mol_name.data(); }
 
+    // F4 on row 1's number cell, `ratio` typed into the mortar box and the ratio left for its
+    // confirm button; the box as it opened.
+    QWidget* leaveMortarRatio(const QString& ratio)
+    {
+        focusNumberCell();
+        QTest::keyClick(grid(), Qt::Key_F4);
+        QWidget* mol = openBox();
+        if (!mol)
+            return nullptr;
+        auto* entry = find<QLineEdit>(mol, "Text2");
+        entry->setFocus();
+        entry->setText(ratio);
+        find<QPushButton>(mol, "Command1")->setFocus();
+        return mol;
+    }
+
     GuardedApplication& app = testApplication();
     ShippingDay day;
     SettableClock clock{QDateTime(day.day, QTime(9, 30, 5))};
@@ -171,14 +187,7 @@ TEST_F(ReturnScreen, F4MortarBoxFindsTheRatiosDesignAndFillsTheMortarRow)
 
 TEST_F(ReturnScreen, MortarRatioZeroCancelsAndWritesNothing)
 {
-    focusNumberCell();
-    QTest::keyClick(grid(), Qt::Key_F4);
-    QWidget* mol = openBox();
-    ASSERT_NE(mol, nullptr);
-    auto* ratio = find<QLineEdit>(mol, "Text2");
-    ratio->setFocus();
-    ratio->setText(QStringLiteral("0"));
-    find<QPushButton>(mol, "Command1")->setFocus();
+    ASSERT_NE(leaveMortarRatio(QStringLiteral("0")), nullptr);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return openBox() == nullptr; }, 20000));
     EXPECT_EQ(state.moltal1, 0);
@@ -189,14 +198,7 @@ TEST_F(ReturnScreen, MortarRatioZeroCancelsAndWritesNothing)
 
 TEST_F(ReturnScreen, RatioWithoutADesignOpensTheMixDesignForm)
 {
-    focusNumberCell();
-    QTest::keyClick(grid(), Qt::Key_F4);
-    QWidget* mol = openBox();
-    ASSERT_NE(mol, nullptr);
-    auto* ratio = find<QLineEdit>(mol, "Text2");
-    ratio->setFocus();
-    ratio->setText(QStringLiteral("7"));
-    find<QPushButton>(mol, "Command1")->setFocus();
+    ASSERT_NE(leaveMortarRatio(QStringLiteral("7")), nullptr);
 
     MasterForm* form = window.masterForms().current();
     ASSERT_NE(form, nullptr);
