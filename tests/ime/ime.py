@@ -25,7 +25,7 @@ from rig import Rig, wait_for  # noqa: E402
 from tables import Tables  # noqa: E402
 
 MAIN = "레미콘 출하관리 시스템"
-CUSTOMERS, TICKETS = "거래처관리", "송장관리"
+CUSTOMERS, SITES, TICKETS = "거래처관리", "현장관리", "송장관리"
 # Where the shipping screen's controls sit in its window (they are no windows of their own): the
 # button "송장관리", plant 1's radio button "연결끊음", the print switch "인쇄안함", and the number
 # cells of plant 1's queue rows.
@@ -34,10 +34,10 @@ QUEUE_ROW_X, QUEUE_ROW_Y = 10, (85, 105, 125)
 
 # 2-beolsik keys of the words typed.
 HANGUL_KEYS = {"한글": "gksrmf", "한울건설": "gksdnfrjstjf", "서울건설": "tjdnfrjstjf", "푸른건설": "vnfmsrjstjf",
-               "한": "gks"}
+               "시민공원": "tlalsrhddnjs", "한": "gks"}
 
 # Schedule grid columns, counted from "No" (0) with the code columns hidden.
-COL_ORDERED, COL_REMARK = 7, 14
+COL_SITE, COL_ORDERED, COL_REMARK = 2, 7, 14
 # Queue columns, counted from the row number (0).
 QUEUE_CUSTOMER, QUEUE_VOLUME, QUEUE_TRUCK, QUEUE_CONFIRM = 2, 6, 8, 11
 
@@ -182,17 +182,39 @@ class Typing:
             self.desk.type(volume)
             self.desk.key("Return")
             wait_for(f"order {code}'s volume", lambda: (self.tables.order(code) or {}).get("YE") == float(volume))
-        remarks = {int(o["CODE"]): o["REMK"] for o in self.tables.orders()}
-        self.to_schedule(1, COL_REMARK)
-        self.hangul("서울건설")
+        for code, word in ((1, "서울건설"), (2, "푸른건설")):
+            remarks = self.remarks()
+            self.to_schedule(code, COL_REMARK)
+            self.hangul(word)
+            self.desk.key("Return")
+            now = wait_for(f"order {code}'s remark", lambda: self.remarks() if self.remarks() != remarks else None, 20)
+            expect("the orders' remarks", now, remarks | {code: word})
+
+    def remarks(self):
+        return {int(o["CODE"]): o["REMK"] for o in self.tables.orders()}
+
+    def site_form(self):
+        """Enter on the site of an order without one opens the site form to pick; Ins there, and
+        the new site's name typed at once."""
+        sites = self.sites()
+        self.to_schedule(2, COL_SITE)
         self.desk.key("Return")
-        wait_for("order 1's remark", lambda: self.tables.order(1)["REMK"] == "서울건설")
-        self.to_schedule(2, COL_REMARK)
-        self.hangul("푸른건설")
+        form = self.desk.window(SITES)
+        self.desk.focus(form)
+        self.desk.key("Insert")
+        blank = wait_for("the blank site", lambda: self.sites() if len(self.sites()) == len(sites) + 1 else None)
+        self.hangul("시민공원")
         self.desk.key("Return")
-        wait_for("order 2's remark", lambda: self.tables.order(2)["REMK"] == "푸른건설")
-        expect("the other orders' remarks", {c: r for c, r in remarks.items() if c not in (1, 2)},
-               {int(o["CODE"]): o["REMK"] for o in self.tables.orders() if int(o["CODE"]) not in (1, 2)})
+        now = wait_for("the site's name to be stored", lambda: self.sites() if self.sites() != blank else None, 20)
+        expect("the sites", now, sites | {"": "시민공원"})
+        self.desk.key("Left", "Return")  # its code
+        wait_for("the new site's code", lambda: "" not in self.sites())
+        self.desk.key("F2", "Return")
+        self.desk.gone(SITES)
+        wait_for("order 2 to get the new site", lambda: self.tables.order(2)["HYUN"] == "시민공원")
+
+    def sites(self):
+        return {r["HCODE"].strip(): r["HYUNJANG"] for r in self.tables.read("MADBF/HYUN.DBF")}
 
     # --- the loading queue ------------------------------------------------------------------
     def queue(self):
@@ -256,7 +278,7 @@ class Typing:
         self.desk.key("Home", *["Right"] * column)
 
     def steps(self):
-        return [self.text_field, self.customer_form, self.schedule, self.queue, self.ticket_list]
+        return [self.text_field, self.customer_form, self.site_form, self.schedule, self.queue, self.ticket_list]
 
 
 def main():
