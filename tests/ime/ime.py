@@ -11,6 +11,7 @@ the cell's editor first. What the program stored is read from its tables with db
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -21,7 +22,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "rehearsal"))
 
 from desk import Desk  # noqa: E402
-from rig import Rig, wait_for  # noqa: E402
+from rig import Rig, Timeout, wait_for  # noqa: E402
 from tables import Tables  # noqa: E402
 
 MAIN = "레미콘 출하관리 시스템"
@@ -61,7 +62,6 @@ class ImeRig(Rig):
         self.ibus = None
 
     def up(self):
-        import shutil
         if self.dir.exists():
             shutil.rmtree(self.dir)
         self.logs.mkdir(parents=True)
@@ -102,17 +102,18 @@ class ImeRig(Rig):
                                                              capture_output=True, timeout=30).returncode == 0, 60)
 
     def down(self):
-        if self.ibus and self.ibus.poll() is None:
+        if self.ibus and self.ibus.returncode is None:
+            # The daemon ends its engine and config processes itself; whatever of its group is
+            # left then is ended by the group's id, which stays the daemon's while the daemon
+            # is not yet reaped.
             subprocess.run(["ibus", "exit"], env=self.env, capture_output=True, timeout=30)
             try:
-                self.ibus.wait(10)
-            except subprocess.TimeoutExpired:
+                wait_for("the ibus daemon to end", lambda: os.waitid(os.P_PID, self.ibus.pid,
+                                                                     os.WEXITED | os.WNOHANG | os.WNOWAIT), 10)
+            except Timeout:  # still running: the signal to its group below ends it
                 pass
-        if self.ibus:
-            try:
-                os.killpg(self.ibus.pid, signal.SIGTERM)  # whatever of the group is left
-            except ProcessLookupError:
-                pass
+            os.killpg(self.ibus.pid, signal.SIGTERM)
+            self.ibus.wait(10)
         super().down()
 
 
