@@ -33,13 +33,15 @@ void GridView::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
     if (event->commitString().isEmpty() && event->preeditString().isEmpty())
         return;
-    const QModelIndex current = currentIndex();
-    if (state() == EditingState || !current.isValid())
-        return;
-    if (!edit(current, AnyKeyPressed, event))
-        return;
-    // The editor has the focus now, and the rest of the composition goes to it by itself; this
-    // first part is passed on here (edit() passes on key and mouse events only).
+    if (state() != EditingState) {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || !edit(current, AnyKeyPressed, event))
+            return;
+    }
+    // The editor has the focus now, and the rest of the composition goes to it by itself. What
+    // comes here is passed on: the first part (edit() passes on key and mouse events only), and
+    // what an input method still sends to the widget its composition began in (Qt's Windows
+    // input context commits the composition there when the focus moves).
     QWidget* editor = QApplication::focusWidget();
     if (editor && viewport()->isAncestorOf(editor))
         QCoreApplication::sendEvent(editor, event);

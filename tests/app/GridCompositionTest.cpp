@@ -80,6 +80,7 @@ protected:
         grid->show();
         QApplication::setActiveWindow(grid.get());
         grid->setFocus();
+        grid->setCurrentIndex(model->index(model->rowOf(blank), 1));
         QCoreApplication::processEvents();
     }
 
@@ -130,6 +131,21 @@ TEST_F(GridComposition, AWordTypedIntoAnEditableCellLandsInItWhole)
         expected[blank] = "한울건설";
         EXPECT_EQ(names(), expected);
     }
+}
+
+// An input method may still send to the view what it composed there after the focus went to the
+// editor the view opened (Qt's Windows input context commits a running composition to the widget
+// it began in when the focus moves): it lands in the editor all the same.
+TEST_F(GridComposition, WhatTheInputMethodStillSendsToTheViewLandsInTheEditor)
+{
+    open(true);
+    send(grid.get(), QString::fromUtf8("ㅎ"));
+    ASSERT_NE(editor(), nullptr) << "no editor opened";
+    QInputMethodEvent committed;
+    committed.setCommitString(QString::fromUtf8("한"));
+    QCoreApplication::sendEvent(grid.get(), &committed);
+    commitEach(grid.get(), QString::fromUtf8("울건설"));
+    EXPECT_EQ(editor()->text(), QString::fromUtf8("한울건설"));
 }
 
 // On a cell that takes no typing, a composition is dropped: the type-ahead search does not move
