@@ -11,6 +11,7 @@ the cell's editor first. What the program stored is read from its tables with db
 
 import argparse
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -139,6 +140,7 @@ class Typing:
             self.desk.focus(window)
             self.hangul("한글")
             self.desk.key("Return")
+            wait_for("the text field's line", lambda: select.select([probe.stdout], [], [], 0)[0], 30)
             expect("the plain text field", probe.stdout.readline().decode().rstrip("\n"), "한글")
         finally:
             probe.terminate()
