@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-nanum socat
+  ibus ibus-hangul dbus-daemon libqt6gui6
   cups-daemon cups-client cups-filters poppler-utils
   python3 python3-dbfread python3-dbf gdal-bin libshp-dev
   clang-16 libclang-rt-16-dev

@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "ProgramState.h"
 #include "grid/GridEditorDelegate.h"
+#include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
@@ -186,7 +187,7 @@ void MasterForm::buildControls()
         layout->addLayout(row);
     }
 
-    grid_ = new QTableView(this);
+    grid_ = new GridView(this);
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setToolTip(QString::fromUtf8(mastertexts::gridToolTip));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

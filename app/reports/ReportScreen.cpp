@@ -8,6 +8,7 @@
 #include "ReportPrint.h"
 #include "ReportTexts.h"
 #include "WorkCopies.h"
+#include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
 #include "print/ChartText.h"
 #include "print/LayoutEditor.h"
@@ -140,7 +141,7 @@ void ReportScreen::buildControls()
     layout->addWidget(greeting_, 2, 0, 1, 2, Qt::AlignCenter);
     layout->addWidget(greetingLine_, 3, 0, 1, 2, Qt::AlignCenter);
 
-    grid_ = new QTableView(this);
+    grid_ = new GridView(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->installEventFilter(this);
     grid_->hide();

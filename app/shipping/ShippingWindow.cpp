@@ -19,6 +19,7 @@
 #include "TruckSitesView.h"
 #include "dbf/TextCodec.h"
 #include "grid/EditorLimit.h"
+#include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
@@ -106,7 +107,7 @@ EditorLimit settingLimit(const SettingField& f)
 
 QTableView* makeGrid(QWidget* parent, const QString& name)
 {
-    auto* grid = new QTableView(parent);
+    auto* grid = new GridView(parent);
     grid->setObjectName(name);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers); // editing comes with each grid's own work
     grid->setSelectionMode(QAbstractItemView::NoSelection);   // the current row is drawn by its colour

@@ -3,6 +3,7 @@
 #include "ErrorHandler.h"
 #include "ProgramState.h"
 #include "TruckViewTexts.h"
+#include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
@@ -66,7 +67,7 @@ TruckView::TruckView(QWidget* caller, TruckViewContext context, const QString& o
     fields_ = new QVBoxLayout;
     layout->addLayout(fields_);
 
-    grid_ = new QTableView(this);
+    grid_ = new GridView(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection); // the current row is drawn by its colour

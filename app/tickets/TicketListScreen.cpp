@@ -6,6 +6,7 @@
 #include "ProgramState.h"
 #include "TicketListTexts.h"
 #include "WorkList.h"
+#include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
@@ -110,7 +111,7 @@ void TicketListScreen::buildControls()
     layout->addWidget(title, 0, 0);
     layout->addWidget(hint, 0, 1);
 
-    grid_ = new QTableView(this);
+    grid_ = new GridView(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setToolTip(QString::fromUtf8(t::gridTip));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
