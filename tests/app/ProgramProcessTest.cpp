@@ -231,6 +231,10 @@ TEST_F(ProgramProcess, NoFileOfTheWorkingFolderIsAPdfOutput)
         {dir / "MADBF/HOCHING.DBF", own},       {dir / "PRINT/../MADBF/./GER.MDX", own},
         {outside / "link.pdf", own},            {outside / "tickets/SO261222.DBF", own},
         {dir.path(), folder},
+        // The working folder itself spelt in capitals, as a share that ignores case takes it.
+        {dir.path().parent_path() / QString::fromStdString(dir.path().filename().string()).toUpper().toStdString() /
+             "SODBF/SO261222.DBF",
+         own},
     };
     const FolderSnapshot before = FolderSnapshot::of(dir.path());
     for (const auto& [output, says] : outputs) {
@@ -315,16 +319,17 @@ TEST_F(ProgramProcess, ALayoutMustBeARegularFileOfASaneSize)
 }
 
 // The same for the settings files read at start-up: config.chu counts as unreadable (its box),
-// ports.chu as absent; the start goes on to the end of the opening either way.
+// ports.chu as absent (with a warning); the start goes on to the end of the opening either way.
 TEST_F(ProgramProcess, ASettingsFileThatIsNoRegularFileDoesNotHoldTheStart)
 {
     struct Case {
         const char* file;
         bool fifo; // else a link to an endless device
         int configBoxes;
+        bool portsWarned;
     };
-    for (const Case& c : {Case{"config.chu", true, 1}, Case{"config.chu", false, 1}, Case{"ports.chu", true, 0},
-                          Case{"ports.chu", false, 0}}) {
+    for (const Case& c : {Case{"config.chu", true, 1, false}, Case{"config.chu", false, 1, false},
+                          Case{"ports.chu", true, 0, true}, Case{"ports.chu", false, 0, true}}) {
         SCOPED_TRACE(std::string(c.file) + (c.fifo ? " fifo" : " device"));
         TempDir folder;
         ASSERT_EQ(run({QStringLiteral("--init"), shown(folder.path()), QStringLiteral("--demo")}).exitCode, 0);
@@ -341,6 +346,8 @@ TEST_F(ProgramProcess, ASettingsFileThatIsNoRegularFileDoesNotHoldTheStart)
         EXPECT_EQ(started.err.count(QStringLiteral("\n 환경 화일 열기 실패 \n[/box]")), c.configBoxes)
             << started.err.toStdString();
         EXPECT_EQ(started.boxes("에러 발생"), 0) << started.err.toStdString();
+        EXPECT_EQ(started.err.contains(QStringLiteral("ports.chu 을(를) 읽을 수 없어 (보통 파일이 아닙니다)")), c.portsWarned)
+            << started.err.toStdString();
     }
 }
 
