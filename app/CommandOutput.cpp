@@ -17,7 +17,10 @@ namespace t = texts::commandLine;
 
 namespace {
 
-QString shown(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString shown(const fs::path& p)
+{
+    return QString::fromStdString(p.string());
+}
 
 // The path with every link resolved as far as it exists, `.` and `..` taken out.
 fs::path resolved(const fs::path& p)

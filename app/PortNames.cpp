@@ -80,10 +80,10 @@ PortNames PortNames::load(const std::filesystem::path& workdir)
     // Only a regular file is opened: a FIFO would hold the start-up until something writes into it.
     if (state == OwnFileState::NotRegular || !file.open(QIODevice::ReadOnly)) {
         PortNames names;
-        const QString problem = QStringLiteral("%1 을(를) 읽을 수 없어 (%2) 시스템의 포트 이름을 씁니다")
-                                    .arg(QLatin1String(fileName),
-                                         state == OwnFileState::NotRegular ? QStringLiteral("보통 파일이 아닙니다")
-                                                                           : file.errorString());
+        const QString problem =
+            QStringLiteral("%1 을(를) 읽을 수 없어 (%2) 시스템의 포트 이름을 씁니다")
+                .arg(QLatin1String(fileName),
+                     state == OwnFileState::NotRegular ? QStringLiteral("보통 파일이 아닙니다") : file.errorString());
         qCWarning(portsLog).noquote() << problem;
         names.problems_.push_back(problem);
         return names;

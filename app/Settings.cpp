@@ -89,8 +89,8 @@ Settings Com_Ini(const std::filesystem::path& workdir, MessageService& messages,
     QByteArray record;
     // Only a regular file is opened: a folder of that name opens on some systems but reads
     // nothing, and a FIFO would hold the start-up until something writes into it.
-    const bool opened = ownFileState(workdir / configFileName) == OwnFileState::Regular &&
-                        file.open(QIODevice::ReadOnly);
+    const bool opened =
+        ownFileState(workdir / configFileName) == OwnFileState::Regular && file.open(QIODevice::ReadOnly);
     if (opened)
         record = file.read(recordLength);
     if (!opened || (record.isEmpty() && file.error() != QFileDevice::NoError)) {

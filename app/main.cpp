@@ -41,7 +41,10 @@ namespace {
 
 namespace t = mixyard::texts::commandLine;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 void print(std::FILE* to, const QString& text)
 {
@@ -67,12 +70,14 @@ int install(const QString& dir, bool demo, bool force)
         return 1;
     } catch (const std::filesystem::filesystem_error& e) {
         // The library's text is English; the reason from the system is enough beside our own.
-        print(stderr, QStringLiteral("mixyard: ") + text(t::installFailed).arg(QString::fromStdString(target.string()),
-                                                                              QString::fromStdString(e.code().message())));
+        print(stderr, QStringLiteral("mixyard: ") + text(t::installFailed)
+                                                        .arg(QString::fromStdString(target.string()),
+                                                             QString::fromStdString(e.code().message())));
         return 1;
     } catch (const std::exception& e) {
-        print(stderr, QStringLiteral("mixyard: ") + text(t::installFailed).arg(QString::fromStdString(target.string()),
-                                                                              QString::fromUtf8(e.what())));
+        print(stderr,
+              QStringLiteral("mixyard: ") +
+                  text(t::installFailed).arg(QString::fromStdString(target.string()), QString::fromUtf8(e.what())));
         return 1;
     }
     print(stdout, text(t::installed).arg(QString::fromStdString(target.string())) +
@@ -115,7 +120,8 @@ int main(int argc, char** argv)
     const QCommandLineOption initOption(QStringLiteral("init"), text(t::helpInit), QStringLiteral("DIR"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), text(t::helpDemo));
     const QCommandLineOption forceOption(QStringLiteral("force"), text(t::helpForce));
-    const QCommandLineOption printPdfOption(QStringLiteral("print-pdf"), text(t::helpPrintPdf), QStringLiteral("LAYOUT"));
+    const QCommandLineOption printPdfOption(QStringLiteral("print-pdf"), text(t::helpPrintPdf),
+                                            QStringLiteral("LAYOUT"));
     const QCommandLineOption reportOption(QStringLiteral("report"), text(t::helpReport), QStringLiteral("KIND"));
     const QCommandLineOption dateOption(QStringLiteral("date"), text(t::helpDate), QStringLiteral("DATE"));
     const QCommandLineOption pdfOption(QStringLiteral("pdf"), text(t::helpPdf), QStringLiteral("OUT"));
@@ -161,7 +167,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!printPdf && !parser.positionalArguments().isEmpty()) {
-        print(stderr, QStringLiteral("mixyard: ") + text(t::unexpectedArgument).arg(parser.positionalArguments().first()));
+        print(stderr,
+              QStringLiteral("mixyard: ") + text(t::unexpectedArgument).arg(parser.positionalArguments().first()));
         return 1;
     }
     for (const auto& [option, command] : folderCommands) {

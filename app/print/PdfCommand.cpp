@@ -32,9 +32,8 @@ int printPdfCommand(const std::filesystem::path& workdir, const QString& layout,
         data.records.push_back(firstRecord(workspace.open(*buffer)));
         data.settings = firstRecord(workspace.open(tables::catalog::HOCHING));
         QtLayoutPrinter printer(LayoutStore(workdir / tables::catalog::PRINT));
-        std::get<CommandOutput>(output).write([&](const std::filesystem::path& temporary) {
-            printer.print(layout, data, Output::pdfFile(temporary));
-        });
+        std::get<CommandOutput>(output).write(
+            [&](const std::filesystem::path& temporary) { printer.print(layout, data, Output::pdfFile(temporary)); });
     } catch (const std::exception& e) {
         sayOnTerminal(err, QString::fromUtf8(e.what()));
         return 1;

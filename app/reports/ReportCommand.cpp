@@ -50,12 +50,12 @@ int printReportCommand(const std::filesystem::path& workdir, const QString& kind
         sayOnTerminal(err, QString::fromUtf8(t::notAKind).arg(kindText));
         return 1;
     }
-    const auto day = reportDate(dateText);
-    if (const auto* refused = std::get_if<QString>(&day)) {
+    const auto asked = reportDate(dateText);
+    if (const auto* refused = std::get_if<QString>(&asked)) {
         sayOnTerminal(err, *refused);
         return 1;
     }
-    const QDate date = std::get<QDate>(day);
+    const QDate date = std::get<QDate>(asked);
     const auto output = CommandOutput::check(workdir, out, QStringLiteral(".pdf"));
     if (const auto* refused = std::get_if<QString>(&output)) {
         sayOnTerminal(err, *refused);

@@ -92,8 +92,10 @@ protected:
     }
     static QStringList reportCommand(const QString& workdir, const QString& out)
     {
-        return {QStringLiteral("--workdir"), workdir, QStringLiteral("--report"), QStringLiteral("1"),
-                QStringLiteral("--date"), QStringLiteral("2026-12-22"), QStringLiteral("--pdf"), out};
+        return {QStringLiteral("--workdir"), workdir,
+                QStringLiteral("--report"),  QStringLiteral("1"),
+                QStringLiteral("--date"),    QStringLiteral("2026-12-22"),
+                QStringLiteral("--pdf"),     out};
     }
     bool markerLeft() const { return fs::exists(dir / "CHUL.$$$"); }
 
@@ -110,7 +112,9 @@ TEST_F(ProgramProcess, InitRefusesAnExistingInstallationUnlessForced)
 
     const Outcome again = run({QStringLiteral("--init"), workdir()});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_FALSE(again.err.isEmpty());
+    EXPECT_TRUE(again.err.contains(workdir() + QStringLiteral(" 에는 이미 작업 폴더가 있습니다")))
+        << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("덮어쓰려면 --force 를 붙이십시오"))) << again.err.toStdString();
 
     const Outcome forced = run({QStringLiteral("--init"), workdir(), QStringLiteral("--force")});
     EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
@@ -160,7 +164,6 @@ TEST_F(ProgramProcess, AMissingWorkingFolderIsRefused)
     EXPECT_TRUE(started.err.contains(QStringLiteral("absent")));
 }
 
-
 std::string bytesOf(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -174,7 +177,7 @@ TEST_F(ProgramProcess, LooseOrEmptyValuesAreRefusedInKoreanNamingWhatWasGiven)
     const QString out = shown(dir / "out.pdf");
     const auto report = [&](const QString& kind, const QString& date, const QString& pdf) {
         return QStringList{QStringLiteral("--workdir"), workdir(), QStringLiteral("--report"), kind,
-                           QStringLiteral("--date"), date, QStringLiteral("--pdf"), pdf};
+                           QStringLiteral("--date"),    date,      QStringLiteral("--pdf"),    pdf};
     };
     struct Case {
         QStringList arguments;
@@ -186,20 +189,37 @@ TEST_F(ProgramProcess, LooseOrEmptyValuesAreRefusedInKoreanNamingWhatWasGiven)
         {{QStringLiteral("--check"), QString()}, 1, QStringLiteral("--check \"\": 값이 비어 있습니다")},
         {{QStringLiteral("--workdir"), QString()}, 1, QStringLiteral("--workdir \"\": 값이 비어 있습니다")},
         {{QStringLiteral("--bogus")}, 1, QStringLiteral("알 수 없는 옵션입니다: --bogus")},
-        {{QStringLiteral("--workdir"), workdir(), QStringLiteral("--date")}, 1, QStringLiteral("--date 뒤에 값이 없습니다")},
-        {{QStringLiteral("--init"), workdir(), QStringLiteral("extra")}, 1, QStringLiteral("알 수 없는 인수입니다: \"extra\"")},
-        {report(QStringLiteral("+1"), QStringLiteral("2026-12-22"), out), 1, QStringLiteral("종류 1, 3, 4, 5, 6, 7 중 하나를 받습니다: \"+1\"")},
-        {report(QStringLiteral("2"), QStringLiteral("2026-12-22"), out), 1, QStringLiteral("중 하나를 받습니다: \"2\"")},
-        {report(QStringLiteral("1"), QStringLiteral("2026-12-22T10:00"), out), 1, QStringLiteral("형식의 날짜를 받습니다: \"2026-12-22T10:00\"")},
-        {report(QStringLiteral("1"), QStringLiteral(" 2026-12-22"), out), 1, QStringLiteral("형식의 날짜를 받습니다: \" 2026-12-22\"")},
-        {report(QStringLiteral("1"), QStringLiteral("2026-02-30"), out), 1, QStringLiteral("형식의 날짜를 받습니다: \"2026-02-30\"")},
+        {{QStringLiteral("--workdir"), workdir(), QStringLiteral("--date")},
+         1,
+         QStringLiteral("--date 뒤에 값이 없습니다")},
+        {{QStringLiteral("--init"), workdir(), QStringLiteral("extra")},
+         1,
+         QStringLiteral("알 수 없는 인수입니다: \"extra\"")},
+        {{QStringLiteral("--init"), QStringLiteral("/proc/mixyard")},
+         1,
+         QStringLiteral("작업 폴더 /proc/mixyard 을(를) 만들지 못했습니다: ")},
+        {report(QStringLiteral("+1"), QStringLiteral("2026-12-22"), out), 1,
+         QStringLiteral("종류 1, 3, 4, 5, 6, 7 중 하나를 받습니다: \"+1\"")},
+        {report(QStringLiteral("2"), QStringLiteral("2026-12-22"), out), 1,
+         QStringLiteral("중 하나를 받습니다: \"2\"")},
+        {report(QStringLiteral("1"), QStringLiteral("2026-12-22T10:00"), out), 1,
+         QStringLiteral("형식의 날짜를 받습니다: \"2026-12-22T10:00\"")},
+        {report(QStringLiteral("1"), QStringLiteral(" 2026-12-22"), out), 1,
+         QStringLiteral("형식의 날짜를 받습니다: \" 2026-12-22\"")},
+        {report(QStringLiteral("1"), QStringLiteral("2026-02-30"), out), 1,
+         QStringLiteral("형식의 날짜를 받습니다: \"2026-02-30\"")},
         // The day files keep two digits of the year: these would read the files of 2026.
-        {report(QStringLiteral("1"), QStringLiteral("1926-12-22"), out), 1, QStringLiteral("--date \"1926-12-22\": 일 파일 이름에는 연도가 두 자리로")},
-        {report(QStringLiteral("1"), QStringLiteral("2126-12-22"), out), 1, QStringLiteral("2000-01-01 부터 2099-12-31 까지의 날짜만")},
-        {report(QStringLiteral("1"), QStringLiteral("2026-12-21"), out), 1, QStringLiteral("2026-12-21 의 일 파일이 없습니다")},
-        {report(QStringLiteral("1"), QStringLiteral("2026-12-22"), QStringLiteral("-")), 2, QStringLiteral("출력 파일 이름으로 \"-\" 는 쓸 수 없습니다")},
+        {report(QStringLiteral("1"), QStringLiteral("1926-12-22"), out), 1,
+         QStringLiteral("--date \"1926-12-22\": 일 파일 이름에는 연도가 두 자리로")},
+        {report(QStringLiteral("1"), QStringLiteral("2126-12-22"), out), 1,
+         QStringLiteral("2000-01-01 부터 2099-12-31 까지의 날짜만")},
+        {report(QStringLiteral("1"), QStringLiteral("2026-12-21"), out), 1,
+         QStringLiteral("2026-12-21 의 일 파일이 없습니다")},
+        {report(QStringLiteral("1"), QStringLiteral("2026-12-22"), QStringLiteral("-")), 2,
+         QStringLiteral("출력 파일 이름으로 \"-\" 는 쓸 수 없습니다")},
         {ticketCommand(workdir(), QString()), 2, QStringLiteral("출력 파일 이름이 비어 있습니다 (\"\")")},
-        {{QStringLiteral("--workdir"), workdir(), QStringLiteral("--print-pdf"), QStringLiteral("ger_SONG"), out}, 1,
+        {{QStringLiteral("--workdir"), workdir(), QStringLiteral("--print-pdf"), QStringLiteral("ger_SONG"), out},
+         1,
          QStringLiteral("송장 양식 SONG1x, SONG2x, SONG3x 만 인쇄합니다: \"ger_SONG\"")},
     };
     const FolderSnapshot before = FolderSnapshot::of(dir.path());
@@ -224,12 +244,18 @@ TEST_F(ProgramProcess, NoFileOfTheWorkingFolderIsAPdfOutput)
     const QString own = QStringLiteral("작업 폴더 안에 있어 쓰지 않았습니다");
     const QString folder = QStringLiteral("폴더입니다");
     const std::pair<fs::path, QString> outputs[] = {
-        {dir / "SODBF/SO261222.DBF", own},      {dir / "sodbf/so261222.dbf", own},
-        {dir / "SODBF/SO261222.DBF.tail", own}, {dir / "PRINT/SONG30.json", own},
-        {dir / "config.chu", own},              {dir / "CONFIG.CHU. ", own},
-        {dir / "ports.chu", own},               {dir / "MADBF/GER.DBF", own},
-        {dir / "MADBF/HOCHING.DBF", own},       {dir / "PRINT/../MADBF/./GER.MDX", own},
-        {outside / "link.pdf", own},            {outside / "tickets/SO261222.DBF", own},
+        {dir / "SODBF/SO261222.DBF", own},
+        {dir / "sodbf/so261222.dbf", own},
+        {dir / "SODBF/SO261222.DBF.tail", own},
+        {dir / "PRINT/SONG30.json", own},
+        {dir / "config.chu", own},
+        {dir / "CONFIG.CHU. ", own},
+        {dir / "ports.chu", own},
+        {dir / "MADBF/GER.DBF", own},
+        {dir / "MADBF/HOCHING.DBF", own},
+        {dir / "PRINT/../MADBF/./GER.MDX", own},
+        {outside / "link.pdf", own},
+        {outside / "tickets/SO261222.DBF", own},
         {dir.path(), folder},
         // The working folder itself spelt in capitals, as a share that ignores case takes it.
         {dir.path().parent_path() / QString::fromStdString(dir.path().filename().string()).toUpper().toStdString() /
@@ -238,7 +264,8 @@ TEST_F(ProgramProcess, NoFileOfTheWorkingFolderIsAPdfOutput)
     };
     const FolderSnapshot before = FolderSnapshot::of(dir.path());
     for (const auto& [output, says] : outputs) {
-        for (const QStringList& command : {ticketCommand(workdir(), shown(output)), reportCommand(workdir(), shown(output))}) {
+        for (const QStringList& command :
+             {ticketCommand(workdir(), shown(output)), reportCommand(workdir(), shown(output))}) {
             SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
             const Outcome o = run(command);
             EXPECT_EQ(o.exitCode, 2);
@@ -301,9 +328,15 @@ TEST_F(ProgramProcess, ALayoutMustBeARegularFileOfASaneSize)
         QString says;
     };
     const Case cases[] = {
-        {"fifo", [&] { ASSERT_EQ(::mkfifo(layout.c_str(), 0644), 0); }, QStringLiteral("보통 파일이 아니어서 읽지 않았습니다")},
-        {"endless device", [&] { fs::create_symlink("/dev/zero", layout); }, QStringLiteral("보통 파일이 아니어서 읽지 않았습니다")},
-        {"runaway file", [&] { std::ofstream(layout) << "{}"; fs::resize_file(layout, 5 * 1024 * 1024); },
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(layout.c_str(), 0644), 0); },
+         QStringLiteral("보통 파일이 아니어서 읽지 않았습니다")},
+        {"endless device", [&] { fs::create_symlink("/dev/zero", layout); },
+         QStringLiteral("보통 파일이 아니어서 읽지 않았습니다")},
+        {"runaway file",
+         [&] {
+             std::ofstream(layout) << "{}";
+             fs::resize_file(layout, 5 * 1024 * 1024);
+         },
          QStringLiteral("너무 커서 (4 MB 넘음) 읽지 않았습니다")},
     };
     for (const Case& c : cases) {
@@ -339,14 +372,16 @@ TEST_F(ProgramProcess, ASettingsFileThatIsNoRegularFileDoesNotHoldTheStart)
             ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
         else
             fs::create_symlink("/dev/zero", file);
-        const Outcome started = run({QStringLiteral("--workdir"), shown(folder.path()), QStringLiteral("--test-quit-after-open"),
-                                     QStringLiteral("--test-answer"), QStringLiteral("yes")});
+        const Outcome started =
+            run({QStringLiteral("--workdir"), shown(folder.path()), QStringLiteral("--test-quit-after-open"),
+                 QStringLiteral("--test-answer"), QStringLiteral("yes")});
         EXPECT_FALSE(started.crashed);
         EXPECT_EQ(started.exitCode, 0) << started.err.toStdString();
         EXPECT_EQ(started.err.count(QStringLiteral("\n 환경 화일 열기 실패 \n[/box]")), c.configBoxes)
             << started.err.toStdString();
         EXPECT_EQ(started.boxes("에러 발생"), 0) << started.err.toStdString();
-        EXPECT_EQ(started.err.contains(QStringLiteral("ports.chu 을(를) 읽을 수 없어 (보통 파일이 아닙니다)")), c.portsWarned)
+        EXPECT_EQ(started.err.contains(QStringLiteral("ports.chu 을(를) 읽을 수 없어 (보통 파일이 아닙니다)")),
+                  c.portsWarned)
             << started.err.toStdString();
     }
 }

@@ -207,8 +207,10 @@ TEST(DailyReport, ScheduleKindLeavesDeletedOrdersOutOfRowsAndTotals)
         SCOPED_TRACE(c.name);
         ReportFolder folder;
         folder.writeTickets(fixtureToday, {});
-        std::vector<Order> orders{{2, "200001", "시청", 20}, {1, "100001", "대한건설", 30},
-                                  {4, "100002", "미출하", 12.5}, {3, "300001", "한빛", 8}};
+        std::vector<Order> orders{{2, "200001", "시청", 20},
+                                  {1, "100001", "대한건설", 30},
+                                  {4, "100002", "미출하", 12.5},
+                                  {3, "300001", "한빛", 8}};
         if (c.deletedInDayFile)
             orders.insert(orders.begin() + 2, Order{5, "200002", "취소건설", 15, true});
         folder.writeOrders(fixtureToday, orders);

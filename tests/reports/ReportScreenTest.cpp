@@ -208,9 +208,10 @@ TEST(ApprovalBoxes, TheDialogEditsTheLayoutLastPrintedAndItsCaptionNamesIt)
         const char* layout;
         QString caption;
     };
-    for (const Case& c : {Case{"nothing printed", 0, 5, "ger_SONG", QStringLiteral("결재 - 거래처별 출하일보 (ger_SONG)")},
-                          Case{"vehicles printed, mixes shown", 5, 4, "CAR_SONG",
-                               QStringLiteral("결재 - 차 량 별 출하일보 (CAR_SONG)")}}) {
+    for (const Case& c :
+         {Case{"nothing printed", 0, 5, "ger_SONG", QStringLiteral("결재 - 거래처별 출하일보 (ger_SONG)")},
+          Case{"vehicles printed, mixes shown", 5, 4, "CAR_SONG",
+               QStringLiteral("결재 - 차 량 별 출하일보 (CAR_SONG)")}}) {
         SCOPED_TRACE(c.name);
         ReportFolder folder;
         folder.writeToday();
@@ -293,7 +294,8 @@ TEST(ReportCommand, RefusesAKindThatDoesNotExist)
              QString::fromStdString((folder.dir.path() / "x.pdf").string())});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("일보 종류 1, 3, 4, 5, 6, 7 중 하나")));
+    EXPECT_TRUE(
+        QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("일보 종류 1, 3, 4, 5, 6, 7 중 하나")));
     EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "x.pdf"));
 }
 
