@@ -21,9 +21,6 @@ public:
     static std::variant<CommandOutput, QString> check(const std::filesystem::path& workdir, const QString& given,
                                                       const QString& extension);
 
-    // Where the file goes (links resolved).
-    const std::filesystem::path& path() const { return path_; }
-
     // Hands `write` a temporary file beside the output and renames it into place once `write`
     // returns. When `write` throws, the temporary file is removed and a file already there stays
     // as it was; the error comes out as a std::runtime_error (Korean, naming the output).
@@ -32,7 +29,7 @@ public:
 private:
     explicit CommandOutput(std::filesystem::path path) : path_(std::move(path)) {}
 
-    std::filesystem::path path_;
+    std::filesystem::path path_; // links resolved
 };
 
 } // namespace mixyard
