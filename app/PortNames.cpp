@@ -1,7 +1,8 @@
 #include "PortNames.h"
 
+#include "OwnFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace mixyard {
@@ -73,12 +74,16 @@ PortNames PortNames::parse(const QByteArray& text)
 PortNames PortNames::load(const std::filesystem::path& workdir)
 {
     QFile file(QString::fromStdString((workdir / fileName).string()));
-    if (!file.exists())
+    const OwnFileState state = ownFileState(workdir / fileName);
+    if (state == OwnFileState::Missing)
         return PortNames{};
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is opened: a FIFO would hold the start-up until something writes into it.
+    if (state == OwnFileState::NotRegular || !file.open(QIODevice::ReadOnly)) {
         PortNames names;
         const QString problem =
-            QStringLiteral("%1 can't be read; the platform's port names are used").arg(QLatin1String(fileName));
+            QStringLiteral("%1 을(를) 읽을 수 없어 (%2) 시스템의 포트 이름을 씁니다")
+                .arg(QLatin1String(fileName),
+                     state == OwnFileState::NotRegular ? QStringLiteral("보통 파일이 아닙니다") : file.errorString());
         qCWarning(portsLog).noquote() << problem;
         names.problems_.push_back(problem);
         return names;

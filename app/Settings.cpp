@@ -1,10 +1,10 @@
 #include "Settings.h"
 
 #include "MessageService.h"
+#include "OwnFile.h"
 #include "StartupTexts.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace mixyard {
 
@@ -87,8 +87,10 @@ Settings Com_Ini(const std::filesystem::path& workdir, MessageService& messages,
 {
     QFile file(QString::fromStdString((workdir / configFileName).string()));
     QByteArray record;
-    // A folder of that name opens on some systems but reads nothing: treat it as unreadable.
-    const bool opened = file.open(QIODevice::ReadOnly) && !QFileInfo(file).isDir();
+    // Only a regular file is opened: a folder of that name opens on some systems but reads
+    // nothing, and a FIFO would hold the start-up until something writes into it.
+    const bool opened =
+        ownFileState(workdir / configFileName) == OwnFileState::Regular && file.open(QIODevice::ReadOnly);
     if (opened)
         record = file.read(recordLength);
     if (!opened || (record.isEmpty() && file.error() != QFileDevice::NoError)) {

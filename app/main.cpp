@@ -17,6 +17,7 @@
 //                                      and write every box shown to stderr
 
 #include "Clock.h"
+#include "CommandLineTexts.h"
 #include "FolderCommands.h"
 #include "GuardedApplication.h"
 #include "MessageService.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -36,6 +38,13 @@
 #include <memory>
 
 namespace {
+
+namespace t = mixyard::texts::commandLine;
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 void print(std::FILE* to, const QString& text)
 {
@@ -57,18 +66,42 @@ int install(const QString& dir, bool demo, bool force)
         tables::installWorkingFolder(target, tables::InstallOptions{demo, force});
     } catch (const tables::InstallRefused& e) {
         print(stderr, QStringLiteral("mixyard: %1").arg(QString::fromUtf8(e.what())));
-        print(stderr, QStringLiteral("mixyard: add --force to write over it"));
+        print(stderr, QStringLiteral("mixyard: ") + text(t::installRefusedForce));
+        return 1;
+    } catch (const std::filesystem::filesystem_error& e) {
+        // The library's text is English; the reason from the system is enough beside our own.
+        print(stderr, QStringLiteral("mixyard: ") + text(t::installFailed)
+                                                        .arg(QString::fromStdString(target.string()),
+                                                             QString::fromStdString(e.code().message())));
         return 1;
     } catch (const std::exception& e) {
-        print(stderr, QStringLiteral("mixyard: laying out %1 failed: %2")
-                          .arg(QString::fromStdString(target.string()), QString::fromUtf8(e.what())));
+        print(stderr,
+              QStringLiteral("mixyard: ") +
+                  text(t::installFailed).arg(QString::fromStdString(target.string()), QString::fromUtf8(e.what())));
         return 1;
     }
-    print(stdout, QStringLiteral("Laid out a working folder in %1%2%3")
-                      .arg(QString::fromStdString(target.string()),
-                           demo ? QStringLiteral(" with the sample data set") : QString(),
-                           force ? QStringLiteral(" (over the existing installation)") : QString()));
+    print(stdout, text(t::installed).arg(QString::fromStdString(target.string())) +
+                      (demo ? text(t::installedDemo) : QString()) + (force ? text(t::installedForced) : QString()));
     return 0;
+}
+
+// The parser's error in Korean, naming the option as it was typed.
+QString parserError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        QStringList typed;
+        for (const QString& name : unknown)
+            typed << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        return text(t::unknownOption).arg(typed.join(QStringLiteral(", ")));
+    }
+    const QString error = parser.errorText();
+    const QRegularExpressionMatch quoted = QRegularExpression(QStringLiteral("'([^']*)'")).match(error);
+    if (quoted.hasMatch() && error.startsWith(QLatin1String("Missing value")))
+        return text(t::missingValue).arg(quoted.captured(1));
+    if (quoted.hasMatch() && error.startsWith(QLatin1String("Unexpected value")))
+        return text(t::unexpectedValue).arg(quoted.captured(1));
+    return text(t::unreadable).arg(error);
 }
 
 } // namespace
@@ -80,30 +113,18 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Dispatch office of a ready-mixed concrete plant."));
+    parser.setApplicationDescription(text(t::description));
     // Our own help option: the parser's would also offer Qt's options, which do not apply here.
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Show this help."));
-    const QCommandLineOption workdirOption(QStringLiteral("workdir"),
-                                           QStringLiteral("Working folder (default: the current folder)."),
-                                           QStringLiteral("DIR"));
-    const QCommandLineOption initOption(
-        QStringLiteral("init"), QStringLiteral("Lay out a fresh working folder in DIR."), QStringLiteral("DIR"));
-    const QCommandLineOption demoOption(QStringLiteral("demo"),
-                                        QStringLiteral("With --init: add a small sample data set."));
-    const QCommandLineOption forceOption(QStringLiteral("force"),
-                                         QStringLiteral("With --init: write over an existing installation."));
-    const QCommandLineOption printPdfOption(
-        QStringLiteral("print-pdf"),
-        QStringLiteral("Print the ticket layout LAYOUT over its print buffer into the PDF file given after it."),
-        QStringLiteral("LAYOUT"));
-    const QCommandLineOption reportOption(QStringLiteral("report"),
-                                          QStringLiteral("Print the daily report of kind KIND (1, 3, 4, 5, 6, 7)."),
-                                          QStringLiteral("KIND"));
-    const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("With --report: the day, YYYY-MM-DD."),
-                                        QStringLiteral("DATE"));
-    const QCommandLineOption pdfOption(QStringLiteral("pdf"), QStringLiteral("With --report: the PDF file to write."),
-                                       QStringLiteral("OUT"));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, text(t::helpHelp));
+    const QCommandLineOption workdirOption(QStringLiteral("workdir"), text(t::helpWorkdir), QStringLiteral("DIR"));
+    const QCommandLineOption initOption(QStringLiteral("init"), text(t::helpInit), QStringLiteral("DIR"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), text(t::helpDemo));
+    const QCommandLineOption forceOption(QStringLiteral("force"), text(t::helpForce));
+    const QCommandLineOption printPdfOption(QStringLiteral("print-pdf"), text(t::helpPrintPdf),
+                                            QStringLiteral("LAYOUT"));
+    const QCommandLineOption reportOption(QStringLiteral("report"), text(t::helpReport), QStringLiteral("KIND"));
+    const QCommandLineOption dateOption(QStringLiteral("date"), text(t::helpDate), QStringLiteral("DATE"));
+    const QCommandLineOption pdfOption(QStringLiteral("pdf"), text(t::helpPdf), QStringLiteral("OUT"));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
@@ -111,35 +132,43 @@ int main(int argc, char** argv)
     parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
                        dateOption, pdfOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
-        {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
-          QStringLiteral("DIR")},
-         mixyard::FolderCommand::Reload},
-        {{QStringLiteral("check"), QStringLiteral("Check every table of the working folder DIR."), QStringLiteral("DIR")},
-         mixyard::FolderCommand::Check},
-        {{QStringLiteral("repair"), QStringLiteral("Mend what is safe to mend in the working folder DIR."),
-          QStringLiteral("DIR")},
-         mixyard::FolderCommand::Repair},
+        {{QStringLiteral("reload"), text(t::helpReload), QStringLiteral("DIR")}, mixyard::FolderCommand::Reload},
+        {{QStringLiteral("check"), text(t::helpCheck), QStringLiteral("DIR")}, mixyard::FolderCommand::Check},
+        {{QStringLiteral("repair"), text(t::helpRepair), QStringLiteral("DIR")}, mixyard::FolderCommand::Repair},
     };
     for (const auto& [option, command] : folderCommands)
         parser.addOption(option);
 
     if (!parser.parse(arguments)) {
-        print(stderr, QStringLiteral("mixyard: %1").arg(parser.errorText()));
+        print(stderr, QStringLiteral("mixyard: ") + parserError(parser));
         return 1;
     }
     if (parser.isSet(helpOption)) {
         // The options are parsed before the application object exists, so the parser does not
-        // know the program's name yet.
-        print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("mixyard")));
+        // know the program's name yet. Its headings are the library's English ones.
+        print(stdout, parser.helpText()
+                          .replace(QStringLiteral("<executable_name>"), QStringLiteral("mixyard"))
+                          .replace(QStringLiteral("Usage:"), text(t::helpUsage))
+                          .replace(QStringLiteral("[options]"), text(t::helpOptionsWord))
+                          .replace(QStringLiteral("Options:"), text(t::helpOptions))
+                          .replace(QStringLiteral("Arguments:"), text(t::helpArguments)));
         return 0;
+    }
+    // An empty value is never meant: --init "" or --check "" would work on the current folder.
+    for (const QString& name : parser.optionNames()) {
+        if (parser.value(name).isEmpty() && parser.values(name).size() > 0) {
+            print(stderr, QStringLiteral("mixyard: ") + text(t::emptyValue).arg(QStringLiteral("--") + name));
+            return 1;
+        }
     }
     const bool printPdf = parser.isSet(printPdfOption);
     if (printPdf && parser.positionalArguments().size() != 1) {
-        print(stderr, QStringLiteral("mixyard: --print-pdf LAYOUT takes the PDF file to write after it"));
+        print(stderr, QStringLiteral("mixyard: ") + text(t::printPdfTakesOut));
         return 1;
     }
     if (!printPdf && !parser.positionalArguments().isEmpty()) {
-        print(stderr, QStringLiteral("mixyard: unexpected argument %1").arg(parser.positionalArguments().first()));
+        print(stderr,
+              QStringLiteral("mixyard: ") + text(t::unexpectedArgument).arg(parser.positionalArguments().first()));
         return 1;
     }
     for (const auto& [option, command] : folderCommands) {
@@ -149,19 +178,19 @@ int main(int argc, char** argv)
     if (parser.isSet(initOption))
         return install(parser.value(initOption), parser.isSet(demoOption), parser.isSet(forceOption));
     if (parser.isSet(demoOption) || parser.isSet(forceOption)) {
-        print(stderr, QStringLiteral("mixyard: --demo and --force go with --init"));
+        print(stderr, QStringLiteral("mixyard: ") + text(t::initOptionsAlone));
         return 1;
     }
 
     const QString workdir = parser.isSet(workdirOption) ? parser.value(workdirOption) : QDir::currentPath();
     if (!QFileInfo(workdir).isDir()) {
-        print(stderr, QStringLiteral("mixyard: the working folder %1 does not exist").arg(workdir));
+        print(stderr, QStringLiteral("mixyard: ") + text(t::noWorkdir).arg(workdir));
         return 1;
     }
 
     if (parser.isSet(reportOption)) {
         if (!parser.isSet(dateOption) || !parser.isSet(pdfOption)) {
-            print(stderr, QStringLiteral("mixyard: --report KIND takes --date YYYY-MM-DD and --pdf OUT.pdf"));
+            print(stderr, QStringLiteral("mixyard: ") + text(t::reportTakes));
             return 1;
         }
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -183,7 +212,7 @@ int main(int argc, char** argv)
     if (parser.isSet(answerOption)) {
         const QString answer = parser.value(answerOption).toLower();
         if (answer != QLatin1String("yes") && answer != QLatin1String("no")) {
-            print(stderr, QStringLiteral("mixyard: --test-answer takes yes or no"));
+            print(stderr, QStringLiteral("mixyard: ") + text(t::testAnswerTakes).arg(parser.value(answerOption)));
             return 1;
         }
         auto scripted = std::make_unique<mixyard::ScriptedMessages>(answer == QLatin1String("yes")

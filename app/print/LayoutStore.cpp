@@ -2,6 +2,7 @@
 
 #include "ErrorHandler.h"
 #include "LayoutFormat.h"
+#include "OwnFile.h"
 #include "PrintTexts.h"
 #include "tables/Catalog.h"
 
@@ -18,11 +19,28 @@ QString shown(const std::filesystem::path& p)
     return QString::fromStdString(p.string());
 }
 
+// Far beyond any layout (a few dozen KB of JSON): a bigger file is no layout, and is not read whole.
+constexpr std::uintmax_t maxLayoutSize = 4 * 1024 * 1024;
+
 QByteArray readAll(const std::filesystem::path& p)
 {
     QFile file(shown(p));
-    if (!file.exists())
-        throw ProgramError(QString::fromUtf8(t::layoutMissing).arg(shown(p)).toStdString(), "인쇄 양식 열기");
+    const char* refused = nullptr;
+    switch (ownFileState(p, maxLayoutSize)) {
+    case OwnFileState::Missing:
+        refused = t::layoutMissing;
+        break;
+    case OwnFileState::NotRegular:
+        refused = t::layoutNotAFile;
+        break;
+    case OwnFileState::TooLarge:
+        refused = t::layoutTooLarge;
+        break;
+    case OwnFileState::Regular:
+        break;
+    }
+    if (refused)
+        throw ProgramError(QString::fromUtf8(refused).arg(shown(p)).toStdString(), "인쇄 양식 열기");
     if (!file.open(QIODevice::ReadOnly))
         throw ProgramError(QString::fromUtf8(t::layoutUnreadable).arg(shown(p)).toStdString(), "인쇄 양식 열기");
     return file.readAll();

@@ -8,6 +8,8 @@ namespace mixyard::texts::print {
 inline constexpr char layoutError[] = "인쇄 양식 파일 %1: %2";
 inline constexpr char layoutMissing[] = "인쇄 양식 파일이 없습니다: %1";
 inline constexpr char layoutUnreadable[] = "인쇄 양식 파일을 읽을 수 없습니다: %1";
+inline constexpr char layoutNotAFile[] = "인쇄 양식이 보통 파일이 아니어서 읽지 않았습니다: %1";
+inline constexpr char layoutTooLarge[] = "인쇄 양식 파일이 너무 커서 (4 MB 넘음) 읽지 않았습니다: %1";
 inline constexpr char layoutUnwritable[] = "인쇄 양식 파일을 저장할 수 없습니다: %1";
 inline constexpr char jsonError[] = "JSON 형식 오류 (%1번째 글자): %2";
 inline constexpr char notAnObject[] = "JSON 객체가 아닙니다";

@@ -4,6 +4,7 @@
 #include "ErrorHandler.h"
 #include "MessageService.h"
 #include "ProgramState.h"
+#include "ReportKinds.h"
 #include "ReportTexts.h"
 #include "print/LayoutEditor.h"
 #include "tables/Catalog.h"
@@ -19,13 +20,28 @@ namespace mixyard::reports {
 
 namespace t = texts::reports;
 
+namespace {
+
+// The dialog edits the boxes of finame, the layout last printed, which need not be the kind on
+// screen: the caption says which one.
+QString caption(const QString& layout)
+{
+    for (const ReportKind& kind : reportKinds())
+        if (layout == QLatin1String(kind.layout))
+            return QString::fromUtf8(t::approvalCaptionOf)
+                .arg(QString::fromUtf8(t::approvalCaption), QString::fromUtf8(kind.title), layout);
+    return QString::fromUtf8(t::approvalCaption) + QStringLiteral(" - ") + layout;
+}
+
+} // namespace
+
 ApprovalDialog::ApprovalDialog(tables::Workspace& workspace, ProgramState& state, ErrorHandler& errors,
                                MessageService& messages, print::LayoutStore layouts, QWidget* parent)
     : QWidget(parent, Qt::Window), workspace_(workspace), state_(state), errors_(errors), messages_(messages),
       layouts_(std::move(layouts))
 {
     setObjectName(QStringLiteral("결재난대화상자"));
-    setWindowTitle(QString::fromUtf8(t::approvalCaption));
+    setWindowTitle(caption(state_.finame));
     setAttribute(Qt::WA_DeleteOnClose);
     errors_.runStep(QStringLiteral("gul"), [this] { recno_ = ApprovalBoxes(workspace_, state_).load(); });
 

@@ -1,6 +1,8 @@
 #include "ReportCommand.h"
 
 #include "Clock.h"
+#include "CommandLineTexts.h"
+#include "CommandOutput.h"
 #include "DailyReport.h"
 #include "ProgramState.h"
 #include "ReportPrint.h"
@@ -11,32 +13,60 @@
 #include "tables/Workspace.h"
 #include "TerminalLine.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <exception>
+#include <variant>
 
 namespace mixyard::reports {
+
+namespace {
+
+namespace t = texts::commandLine;
+
+// The day of --date: exactly YYYY-MM-DD (no time, no sign, no blanks), within the years the
+// day files can name.
+std::variant<QDate, QString> reportDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    const QDate date = form.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!date.isValid())
+        return QString::fromUtf8(t::notADate).arg(text);
+    if (date.year() < tables::DayFiles::firstYear || date.year() > tables::DayFiles::lastYear)
+        return QString::fromUtf8(t::dateOutOfRange)
+            .arg(text, QDate(tables::DayFiles::firstYear, 1, 1).toString(Qt::ISODate),
+                 QDate(tables::DayFiles::lastYear, 12, 31).toString(Qt::ISODate));
+    return date;
+}
+
+} // namespace
 
 int printReportCommand(const std::filesystem::path& workdir, const QString& kindText, const QString& dateText,
                        const QString& out, std::FILE* err)
 {
-    bool number = false;
-    const int kind = kindText.toInt(&number);
-    if (!number || !reportKind(kind)) {
-        sayOnTerminal(err, QStringLiteral("--report takes a report kind 1, 3, 4, 5, 6 or 7, not %1").arg(kindText));
+    // One digit and nothing else: "+1", " 1" or "1.0" are no kind.
+    const int kind = kindText.size() == 1 && kindText[0].isDigit() ? kindText.toInt() : 0;
+    if (!reportKind(kind)) {
+        sayOnTerminal(err, QString::fromUtf8(t::notAKind).arg(kindText));
         return 1;
     }
-    const QDate date = QDate::fromString(dateText, Qt::ISODate);
-    if (!date.isValid()) {
-        sayOnTerminal(err, QStringLiteral("--date takes a date YYYY-MM-DD, not %1").arg(dateText));
+    const auto asked = reportDate(dateText);
+    if (const auto* refused = std::get_if<QString>(&asked)) {
+        sayOnTerminal(err, *refused);
         return 1;
+    }
+    const QDate date = std::get<QDate>(asked);
+    const auto output = CommandOutput::check(workdir, out, QStringLiteral(".pdf"));
+    if (const auto* refused = std::get_if<QString>(&output)) {
+        sayOnTerminal(err, *refused);
+        return 2;
     }
     try {
         const tables::DayFiles day = tables::DayFiles::forDate(workdir, toYearMonthDay(date));
         for (const auto& file : {day.tickets, day.schedule}) {
             if (!std::filesystem::exists(file)) {
-                sayOnTerminal(err, QStringLiteral("there is no day file %1").arg(QString::fromStdString(file.string())));
+                sayOnTerminal(err, QString::fromUtf8(t::noDayFile)
+                                       .arg(date.toString(Qt::ISODate), QString::fromStdString(file.string())));
                 return 1;
             }
         }
@@ -50,8 +80,9 @@ int printReportCommand(const std::filesystem::path& workdir, const QString& kind
         report.show(kind);
         const print::PrintData data = reportPrintData(report, workspace, state);
         print::QtLayoutPrinter printer(print::LayoutStore(workdir / tables::catalog::PRINT));
-        printer.print(state.finame, data,
-                      print::Output::pdfFile(QDir::cleanPath(QFileInfo(out).absoluteFilePath()).toStdString()));
+        std::get<CommandOutput>(output).write([&](const std::filesystem::path& temporary) {
+            printer.print(state.finame, data, print::Output::pdfFile(temporary));
+        });
     } catch (const std::exception& e) {
         sayOnTerminal(err, QString::fromUtf8(e.what()));
         return 1;

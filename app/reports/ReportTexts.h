@@ -24,6 +24,9 @@ inline constexpr char pdfSaveTitle[] = "PDF로 저장";
 
 // The approval-box dialog.
 inline constexpr char approvalCaption[] = "결재";
+// The caption names the layout whose boxes the dialog edits (the one last printed): "결재 - " +
+// the report's title + " (" + the layout + ")".
+inline constexpr char approvalCaptionOf[] = "%1 - %2 (%3)";
 inline constexpr char approvalHeading[] = "결재칸 및 양식번호 수정";
 inline constexpr char approvalTitleLabel[] = "결재<%1 >";
 inline constexpr char approvalCountLabel[] = "결재 칸수";

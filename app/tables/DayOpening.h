@@ -16,6 +16,10 @@ struct DayFiles {
     std::filesystem::path tickets;  // lcsjfname
 
     static DayFiles forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day);
+
+    // The names keep two digits of the year: they tell apart the days of 2000 to 2099 only.
+    static constexpr int firstYear = 2000;
+    static constexpr int lastYear = 2099;
 };
 
 // The five index files of the day's schedule in idx\, rebuilt on every opening.

@@ -285,7 +285,7 @@ private:
 void installWorkingFolder(const fs::path& dir, const InstallOptions& options)
 {
     if (installed(dir) && !options.overwrite)
-        throw InstallRefused(dir.string() + " already holds a working folder; pass --force to write over it");
+        throw InstallRefused(dir.string() + " 에는 이미 작업 폴더가 있습니다");
 
     const bool existed = fs::exists(dir);
     try {

@@ -63,6 +63,13 @@ void TicketIssuer::song_prt(const Plant& plant)
     const dbf::Record row = workspace_.area(plant.queueArea).table().read(static_cast<std::uint32_t>(r));
     if (row.number("LUBE") == 0 && row.number("MOLLUBE") == 0)
         return;
+    // A volume below zero (an order shipped beyond its schedule leaves one in the row) is no load
+    // that can leave the plant: refused like its frame, before anything is booked or numbered.
+    if (row.number("LUBE") < 0 || row.number("MOLLUBE") < 0) {
+        screen_.showStatus(plant.digit() + QString::fromUtf8(t::plantRow) + QString::number(r) +
+                           QString::fromUtf8(t::negativeVolume));
+        return;
+    }
     const QString time = ticketTime(row);
     state_.ccno = QString::fromStdString(row.text("CNO"));
 

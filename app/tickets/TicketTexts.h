@@ -7,6 +7,9 @@ namespace mixyard::texts::tickets {
 
 inline constexpr char alreadyIssued[] = " 호기 이미 발행되었습니다.";
 inline constexpr char issueFailed[] = " 호기 송장 발행실패.   확인요.";
+// A row whose volume is below zero: plant digit + plantRow + row digit + negativeVolume.
+inline constexpr char plantRow[] = " 호기 ";
+inline constexpr char negativeVolume[] = " 번 출하량이 0 보다 작아 송장을 발행하지 않았습니다.";
 
 } // namespace mixyard::texts::tickets
 

@@ -252,7 +252,7 @@ class Day:
         screen = self.desk.window("^일보인쇄$")
         self.click(screen, REPORT_KINDS[0])
         self.click(screen, REPORT_APPROVAL)
-        dialog = self.desk.window("^결재$")
+        dialog = self.desk.window(r"^결재 - 거래처별 출하일보 \(ger_SONG\)$")
         self.desk.focus(dialog)
         # A fourth box: its title in box 4, then the count; what is typed is stored at once.
         self.desk.key("Tab", "Tab", "Tab")
@@ -263,7 +263,7 @@ class Day:
         wait_for("four approval boxes stored", lambda: self.approval_boxes() == 4)
         self.desk.shot("11-approval-boxes")
         self.click(dialog, APPROVAL_DONE)
-        self.desk.gone("^결재$")
+        self.desk.gone(r"^결재 - ")
         for n, kind in enumerate(REPORT_KINDS):
             jobs = self.jobs()
             self.click(screen, kind)

@@ -192,6 +192,42 @@ TEST(DailyReport, ScheduleKindTotalsEveryOrderInCodeOrder)
     EXPECT_DOUBLE_EQ(r.state.po_total, 2); // not computed by kind 7: kind 1's value stays
 }
 
+// An order carrying the deletion mark is in neither the rows nor the totals of kind 7, whether
+// the mark came with the day's schedule or was set on the work copy.
+TEST(DailyReport, ScheduleKindLeavesDeletedOrdersOutOfRowsAndTotals)
+{
+    struct Case {
+        const char* name;
+        bool deletedInDayFile; // else order 2 (시청, class 2, 20) is marked in the work copy
+        double total, class2;
+        std::vector<int> codes;
+    };
+    for (const Case& c : {Case{"in the day's schedule", true, 70.5, 20, {1, 2, 3, 4}},
+                          Case{"in the work copy", false, 50.5, 0, {1, 3, 4}}}) {
+        SCOPED_TRACE(c.name);
+        ReportFolder folder;
+        folder.writeTickets(fixtureToday, {});
+        std::vector<Order> orders{{2, "200001", "시청", 20},
+                                  {1, "100001", "대한건설", 30},
+                                  {4, "100002", "미출하", 12.5},
+                                  {3, "300001", "한빛", 8}};
+        if (c.deletedInDayFile)
+            orders.insert(orders.begin() + 2, Order{5, "200002", "취소건설", 15, true});
+        folder.writeOrders(fixtureToday, orders);
+        OpenReport r(folder);
+        if (!c.deletedInDayFile)
+            r.workspace.area(tables::area::IM_YEJUNG).table().setDeleted(1, true);
+        const auto& view = r.report.show(7);
+        EXPECT_DOUBLE_EQ(view.total, c.total);
+        EXPECT_DOUBLE_EQ(r.state.lube_total, c.total);
+        EXPECT_DOUBLE_EQ(r.state.ga_total, c.class2);
+        std::vector<int> codes;
+        for (const auto& row : view.rows)
+            codes.push_back(static_cast<int>(row.number("CODE")));
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
 TEST(DailyReport, AnEmptyDayGivesEmptyListsAndZeroTotals)
 {
     ReportFolder folder;

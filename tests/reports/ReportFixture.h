@@ -32,6 +32,7 @@ struct Order {
     int code;
     std::string scode, saho;
     double ye;
+    bool deleted = false;
 };
 
 inline const QDate fixtureToday(2024, 6, 10);
@@ -83,7 +84,9 @@ public:
             r.setText("SCODE", o.scode);
             r.setText("SAHO", o.saho);
             r.setNumber("YE", o.ye);
-            a.append(r);
+            const std::uint32_t recno = a.append(r);
+            if (o.deleted)
+                a.table().setDeleted(recno, true);
         }
     }
 

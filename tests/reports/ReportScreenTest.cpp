@@ -170,7 +170,7 @@ TEST(ApprovalBoxes, DialogCountTwoThenDoneMovesTheTitlesToTheTwoBoxVariables)
     s.screen->showKind(5);
     s.screen->print();
     ApprovalDialog* dialog = s.screen->openApproval();
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("결재"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("결재 - 차 량 별 출하일보 (CAR_SONG)"));
     dialog->countBox()->setText(QStringLiteral("2"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
     EXPECT_EQ(s.state.결재칸수, 2);
@@ -195,6 +195,39 @@ TEST(ApprovalBoxes, CancelKeepsWhatWasTypedForTheNextPrint)
     s.screen->showKind(1);
     s.screen->print();
     EXPECT_EQ(s.title(33), QStringLiteral("과  장"));
+}
+
+// The dialog edits the boxes of the layout last printed (the customer report's before any
+// print), not those of the kind on screen, and its caption says which.
+TEST(ApprovalBoxes, TheDialogEditsTheLayoutLastPrintedAndItsCaptionNamesIt)
+{
+    struct Case {
+        const char* name;
+        int printed; // 0: none yet
+        int onScreen;
+        const char* layout;
+        QString caption;
+    };
+    for (const Case& c :
+         {Case{"nothing printed", 0, 5, "ger_SONG", QStringLiteral("결재 - 거래처별 출하일보 (ger_SONG)")},
+          Case{"vehicles printed, mixes shown", 5, 4, "CAR_SONG",
+               QStringLiteral("결재 - 차 량 별 출하일보 (CAR_SONG)")}}) {
+        SCOPED_TRACE(c.name);
+        ReportFolder folder;
+        folder.writeToday();
+        Screen s(folder);
+        if (c.printed) {
+            s.screen->showKind(c.printed);
+            s.screen->print();
+        }
+        s.screen->showKind(c.onScreen);
+        ApprovalDialog* dialog = s.screen->openApproval();
+        EXPECT_EQ(dialog->windowTitle(), c.caption);
+        dialog->titleBox(1)->setText(QStringLiteral("과  장"));
+        emit dialog->titleBox(1)->textEdited(QStringLiteral("과  장"));
+        EXPECT_EQ(seoTitle(s.workspace, c.layout, 1), QStringLiteral("과  장"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    }
 }
 
 TEST(ApprovalBoxes, ACountOutsideOneToFiveIsRefused)
@@ -261,7 +294,8 @@ TEST(ReportCommand, RefusesAKindThatDoesNotExist)
              QString::fromStdString((folder.dir.path() / "x.pdf").string())});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(p.readAllStandardError().contains("report kind 1, 3, 4, 5, 6 or 7"));
+    EXPECT_TRUE(
+        QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("일보 종류 1, 3, 4, 5, 6, 7 중 하나")));
     EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "x.pdf"));
 }
 

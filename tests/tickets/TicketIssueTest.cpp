@@ -244,7 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"OrderGonePlant1", 1, {{"CODE", 9.0}}, false,
                                 {QStringLiteral("status 1 호기 송장 발행실패.   확인요.")}},
                     RefusedCase{"OrderGonePlant2", 2, {{"CODE", 9.0}}, false,
-                                {QStringLiteral("status 2 호기 송장 발행실패.   확인요.")}}),
+                                {QStringLiteral("status 2 호기 송장 발행실패.   확인요.")}},
+                    RefusedCase{"NegativeVolumePlant1", 1, {{"LUBE", -6.0}, {"MOLLUBE", 0.0}}, false,
+                                {QStringLiteral("status 1 호기 2 번 출하량이 0 보다 작아 송장을 발행하지 않았습니다.")}},
+                    // Returned concrete on an order shipped in full: the two parts would sum to 0.
+                    RefusedCase{"NegativeBatchWithReturnedConcretePlant2", 2, {{"LUBE", -1.5}, {"MOLLUBE", 1.5}}, false,
+                                {QStringLiteral("status 2 호기 2 번 출하량이 0 보다 작아 송장을 발행하지 않았습니다.")}}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // A second start for the same row, once issued or while the ticket is still printing (a
