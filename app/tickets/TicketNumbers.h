@@ -9,7 +9,8 @@ namespace mixyard {
 
 // The number the next ticket of the day gets: the CONO of the last record of the ticket file that
 // carries no deletion mark, plus 1; 1 when there is none. The file is read backwards from its end,
-// so a long day costs no more than a short one.
+// so a long day costs no more than a short one. A number carried by a record that a repair kept
+// in a side file beside the file (see dbf::Table::scanKept) is never given again either.
 int nextTicketNumber(dbf::Table& tickets);
 
 // Appends the ticket that `make` fills in with the next number, under one hold of the ticket

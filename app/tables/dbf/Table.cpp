@@ -155,6 +155,23 @@ void place(SideFile& side, const std::filesystem::path& target)
     side.placed();
 }
 
+// The n-th side file a repair keeps cut bytes of `table` in: "<table>.tail", then .tail2, ...
+std::filesystem::path keptTail(const std::filesystem::path& table, int n)
+{
+    std::filesystem::path p = table;
+    p += n == 1 ? std::string(".tail") : ".tail" + std::to_string(n);
+    return p;
+}
+
+// The side files of `table` that repairs have made, in turn until the first one missing.
+std::vector<std::filesystem::path> keptTails(const std::filesystem::path& table)
+{
+    std::vector<std::filesystem::path> out;
+    for (int n = 1; std::filesystem::exists(keptTail(table, n)); ++n)
+        out.push_back(keptTail(table, n));
+    return out;
+}
+
 // The side file of `target`: "<name>.new".
 std::filesystem::path sidePath(const std::filesystem::path& target)
 {
@@ -375,9 +392,12 @@ struct Table::State {
     // side file first, and ends the file with the mark. A repair that fails is taken back.
     void repair(const Shape& found)
     {
-        Mending m{found.header.recordCount, found.wholeRecords, found.recordsEnd(), {}, {}};
-        if (!found.endMarkOnly()) {
-            m.cut = found.tail;
+        const std::uint32_t again = found.countLags() ? found.readableBehind : 0;
+        const std::size_t kept = static_cast<std::size_t>(again) * found.header.recordLength;
+        const std::string rest = found.tail.substr(kept);
+        Mending m{found.header.recordCount, found.wholeRecords + again, again, found.recordsEnd() + kept, {}, {}};
+        if (rest.size() != 1 || rest[0] != endOfFile) {
+            m.cut = rest;
             if (!m.cut.empty())
                 m.keptIn = tailPath();
         }
@@ -387,7 +407,7 @@ struct Table::State {
             keepTail(m.keptIn, m.cut);
         Undo undo(file);
         undo.keep(1, readStampAndCount());
-        undo.keepEnd(m.cutAt, found.tail);
+        undo.keepEnd(m.cutAt, rest);
         try {
             const char eof = endOfFile;
             newStamp();
@@ -406,16 +426,7 @@ struct Table::State {
     }
 
     // "<table>.tail", or .tail2, .tail3, ... when that exists: an earlier repair's copy is kept.
-    std::filesystem::path tailPath() const
-    {
-        std::filesystem::path target = path;
-        target += ".tail";
-        for (int i = 2; std::filesystem::exists(target); ++i) {
-            target = path;
-            target += ".tail" + std::to_string(i);
-        }
-        return target;
-    }
+    std::filesystem::path tailPath() const { return keptTail(path, static_cast<int>(dbf::keptTails(path).size()) + 1); }
 
     // Writes `bytes` to `target` under a name of its own first, so that a full disk leaves no
     // half copy.
@@ -594,6 +605,27 @@ const std::shared_ptr<const Schema>& Table::schemaPtr() const { return s_->schem
 std::uint8_t Table::languageDriver() const { return s_->header.languageDriver; }
 std::uint32_t Table::knownCount() const { return s_->count; }
 std::uint32_t Table::refreshCount() { return s_->readCount(); }
+
+std::vector<std::filesystem::path> Table::keptTails() const { return dbf::keptTails(s_->path); }
+
+void Table::scanKept(const std::function<void(const RecordView& record, std::size_t present)>& visit) const
+{
+    const std::size_t length = s_->header.recordLength;
+    for (const auto& side : keptTails()) {
+        const File file = File::open(side);
+        std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+        bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
+        std::uint32_t n = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += length) {
+            std::string piece = bytes.substr(at, length);
+            const std::size_t present = piece.size();
+            if (piece[0] != ' ' && piece[0] != '*')
+                continue;
+            piece.resize(length, ' ');
+            visit(RecordView(*s_->schema, piece.data(), ++n), present);
+        }
+    }
+}
 
 std::filesystem::file_time_type Table::modified() const
 {

@@ -29,7 +29,8 @@ struct LockPolicy {
 // What an exclusive open with `repair` is about to change in a table file.
 struct Mending {
     std::uint32_t countBefore = 0; // the header's record count
-    std::uint32_t countAfter = 0;  // the counted records that are all there (see Shape.h)
+    std::uint32_t countAfter = 0;  // the counted records that are all there, and those counted again
+    std::uint32_t countedAgain = 0; // whole records behind a count that lagged, counted again (Shape.h)
     std::uint64_t cutAt = 0;       // the file ends here after the end-of-file mark that follows
     std::string cut;               // the bytes cut off at cutAt; empty for none
     std::filesystem::path keptIn;  // the side file that receives `cut` before the cut; empty for none
@@ -38,9 +39,10 @@ struct Mending {
 struct OpenOptions {
     Access access = Access::Shared;
     // With exclusive access: set a record count that runs past the end of the file back to the
-    // whole records present, restore a missing end-of-file mark, and cut whatever else follows
-    // the counted records (a torn record, an append stopped before its count: see Shape.h)
-    // after copying it to "<table>.tail" (.tail2, ... when that exists).
+    // whole records present, count again the whole records behind a count that lagged, restore
+    // a missing end-of-file mark, and cut whatever else follows the counted records (a torn
+    // record, an append stopped before its count: see Shape.h) after copying it to
+    // "<table>.tail" (.tail2, ... when that exists).
     bool repair = false;
     // Called before a repair changes anything (the side file included); an exception from it
     // fails the open with the files unchanged.
@@ -131,6 +133,14 @@ public:
     // the header lock. When the lock stays refused this call orders by the table itself and
     // leaves the index files alone.
     void syncIndexes();
+
+    // The side files in which repairs kept what they cut from this table (<table>.tail, .tail2,
+    // ...), in the order they were made.
+    std::vector<std::filesystem::path> keptTails() const;
+    // Every piece of the side files that starts where a record would and with a deletion flag,
+    // read as a record of this table; a piece cut short is filled up with blanks, and `present`
+    // says how many of its bytes were there (a field wholly inside them is as it was written).
+    void scanKept(const std::function<void(const RecordView& record, std::size_t present)>& visit) const;
 
     // Modification time of the table file (indexes never go by it).
     std::filesystem::file_time_type modified() const;
