@@ -71,10 +71,21 @@ void TicketIssuer::song_prt(const Plant& plant)
         screen_.showStatus(digitText(plant, t::issueFailed));
         return;
     }
-    const dbf::Record ticket = writeTicket(plant, row, *order, time);
-    const auto buffer = writeBuffer(plant, ticket);
-    // Set before the print: a second start for this row during a preview is refused.
+    const dbf::Record ticket = writeTicket(plant, row, *order, time, issued);
+    // Set once the ticket is written, before the buffer and the print: a second start for this
+    // row (during a preview, or after a failed print) is refused.
     issued = true;
+    std::optional<dbf::Record> buffer;
+    try {
+        buffer = writeBuffer(plant, ticket);
+    } catch (const std::exception& e) {
+        throw ProgramError(tableStoreFailure,
+                           digitText(plant, t::bufferNotWritten)
+                               .arg(QString::number(std::lround(ticket.number("CONO"))),
+                                    QString::number(std::lround(ticket.number("CODE"))), QString::fromUtf8(e.what()))
+                               .toStdString(),
+                           {});
+    }
     if (!print(plant, ticket, buffer))
         return;
 
@@ -106,44 +117,70 @@ QString TicketIssuer::ticketTime(const dbf::Record& row) const
 }
 
 dbf::Record TicketIssuer::writeTicket(const Plant& plant, const dbf::Record& row, std::uint32_t orderRecno,
-                                      const QString& time)
+                                      const QString& time, bool& issued)
 {
     dbf::Table& schedule = workspace_.area(tables::area::CHUL_YEJUNG).table();
+    dbf::Table& tickets = workspace_.area(tables::area::CHUL_SONG).table();
     const double load = row.number("LUBE") + row.number("MOLLUBE");
     const QDate today = clock_.today();
     std::optional<dbf::Record> written;
+    std::uint32_t expected = 0;
 
-    const std::uint32_t recno =
-        appendNumberedTicket(workspace_.area(tables::area::CHUL_SONG).table(), [&](dbf::Record& ticket) {
-            // The order is read again and booked in one hold of the schedule: another workstation
-            // may have booked a load on it since it was found, or be booking one now.
-            const dbf::Record order = schedule.update(orderRecno, [&](dbf::Record& o) {
-                const double shipped = o.number("CH") + load;
-                o.setNumber("NUGE", o.number("NUGE") + 1);
-                o.setNumber("CH", shipped);
-                o.setNumber("JAN", o.number("YE") - shipped);
-                o.setText("F_TIME", time.toStdString());
-                return true;
+    try {
+        const std::uint32_t recno = appendNumberedTicket(
+            tickets,
+            [&](dbf::Record& ticket) {
+                // The order as it stands inside the ticket file's hold, which every issue takes:
+                // no other workstation's ticket is booked on it in between.
+                const dbf::Record order = schedule.read(orderRecno);
+                copyNumber(ticket, row, "CODE");
+                for (const char* field : {"SCODE", "SAHO", "HCODE", "HYUN", "BCODE", "BHAP", "HONHWA", "GOL", "SIMEN"})
+                    copyText(ticket, order, field);
+                ticket.setDate("DATE", {today.year(), today.month(), today.day()});
+                ticket.setText("TIME", time.toStdString());
+                ticket.setNumber("LUBE", load);
+                for (const char* field : {"CNO", "NAME", "MOLTAL", "M_BCODE", "M_BHAP", "BNO"})
+                    copyText(ticket, row, field);
+                copyNumber(ticket, row, "MOLLUBE");
+                ticket.setNumber("NUGE1", order.number("NUGE") + 1);
+                ticket.setNumber("NUGE2", order.number("CH") + load);
+                copyNumber(ticket, order, "PRT");
+                if (issuePoints(plant).flyAsh)
+                    copyNumber(ticket, order, "FLY");
+                written = ticket;
+                expected = tickets.knownCount() + 1;
+            },
+            [&](std::uint32_t) {
+                // Booked once the ticket is written, in the same hold: a killed issue leaves at
+                // most a ticket whose load the repair books from the tickets, never a load booked
+                // without its ticket; a booking that fails takes the ticket back.
+                schedule.update(orderRecno, [&](dbf::Record& o) {
+                    const double shipped = o.number("CH") + load;
+                    o.setNumber("NUGE", o.number("NUGE") + 1);
+                    o.setNumber("CH", shipped);
+                    o.setNumber("JAN", o.number("YE") - shipped);
+                    o.setText("F_TIME", time.toStdString());
+                    return true;
+                });
             });
-
-            copyNumber(ticket, row, "CODE");
-            for (const char* field : {"SCODE", "SAHO", "HCODE", "HYUN", "BCODE", "BHAP", "HONHWA", "GOL", "SIMEN"})
-                copyText(ticket, order, field);
-            ticket.setDate("DATE", {today.year(), today.month(), today.day()});
-            ticket.setText("TIME", time.toStdString());
-            ticket.setNumber("LUBE", load);
-            for (const char* field : {"CNO", "NAME", "MOLTAL", "M_BCODE", "M_BHAP", "BNO"})
-                copyText(ticket, row, field);
-            copyNumber(ticket, row, "MOLLUBE");
-            ticket.setNumber("NUGE1", order.number("NUGE"));
-            ticket.setNumber("NUGE2", order.number("CH"));
-            copyNumber(ticket, order, "PRT");
-            if (issuePoints(plant).flyAsh)
-                copyNumber(ticket, order, "FLY");
-            written = ticket;
-        });
-    written->setRecno(recno);
-    return *written;
+        written->setRecno(recno);
+        return *written;
+    } catch (const std::exception& e) {
+        const QString order = QString::number(std::lround(row.number("CODE")));
+        const QString why = QString::fromUtf8(e.what());
+        // What the files hold now, as the operator must be told it: the ticket stayed only when
+        // taking it back failed as well.
+        const bool stayed = written && tickets.refreshCount() >= expected &&
+                            tickets.read(expected).view().bytes() == written->view().bytes();
+        if (!stayed)
+            throw ProgramError(tableStoreFailure, digitText(plant, t::nothingWritten).arg(order, why).toStdString(), {});
+        issued = true; // a second issue of the row would give its load a second ticket
+        throw ProgramError(tableStoreFailure,
+                           digitText(plant, t::ticketWithoutBooking)
+                               .arg(QString::number(std::lround(written->number("CONO"))), order, why)
+                               .toStdString(),
+                           {});
+    }
 }
 
 std::optional<dbf::Record> TicketIssuer::writeBuffer(const Plant& plant, const dbf::Record& ticket)

@@ -30,14 +30,17 @@ int nextTicketNumber(dbf::Table& tickets)
     return next;
 }
 
-std::uint32_t appendNumberedTicket(dbf::Table& tickets, const std::function<void(dbf::Record& ticket)>& make)
+std::uint32_t appendNumberedTicket(dbf::Table& tickets, const std::function<void(dbf::Record& ticket)>& make,
+                                   const std::function<void(std::uint32_t recno)>& afterwards)
 {
-    return tickets.appendWith([&make](dbf::Table& t) {
-        dbf::Record ticket = t.blank();
-        ticket.setNumber("CONO", nextTicketNumber(t));
-        make(ticket);
-        return ticket;
-    });
+    return tickets.appendWith(
+        [&make](dbf::Table& t) {
+            dbf::Record ticket = t.blank();
+            ticket.setNumber("CONO", nextTicketNumber(t));
+            make(ticket);
+            return ticket;
+        },
+        afterwards);
 }
 
 } // namespace mixyard

@@ -7,6 +7,17 @@ namespace mixyard::texts::tickets {
 
 inline constexpr char alreadyIssued[] = " 호기 이미 발행되었습니다.";
 inline constexpr char issueFailed[] = " 호기 송장 발행실패.   확인요.";
+// A write of the issue failed (%1 the order, %2 the store's reason).
+inline constexpr char nothingWritten[] =
+    " 호기 송장을 쓰지 못해 발행하지 않았습니다. 송장도, 주문 %1의 출하량과 대수도 기록하지 않았습니다 (%2)";
+// The ticket stayed in the file though its booking failed (%1 its number, %2 the order, %3 why).
+inline constexpr char ticketWithoutBooking[] =
+    " 호기 송장 %1번은 기록했지만 주문 %2의 출하량과 대수에 더하지 못해 인쇄하지 않았습니다. 프로그램을 마친 뒤 "
+    "--repair로 주문 합계를 송장대로 고치십시오 (%3)";
+// Ticket and booking written, the plant's print buffer not (%1 the number, %2 the order, %3 why).
+inline constexpr char bufferNotWritten[] =
+    " 호기 송장 %1번은 기록하고 주문 %2에 더했지만 인쇄 버퍼에 쓰지 못해 인쇄하지 않았습니다. 송장 관리에서 "
+    "재발행하십시오 (%3)";
 
 } // namespace mixyard::texts::tickets
 

@@ -731,7 +731,8 @@ std::uint32_t Table::append(const Record& record)
     return appendWith([&record](Table&) { return record; });
 }
 
-std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
+std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make,
+                                const std::function<void(std::uint32_t recno)>& then)
 {
     LockGuard lock = s_->lockHeader();
     // Reads the count that `make` sees and keeps what a failed append takes back.
@@ -741,19 +742,27 @@ std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
     const Record record = make(*this);
     if (record.bytes().size() != s_->header.recordLength)
         throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
+    std::uint32_t recno = 0;
     try {
         s_->newStamp();
-        const std::uint32_t recno = appendLocked(record.bytes());
+        recno = appendLocked(record.bytes());
         if (!s_->indexes.empty()) {
             const RecordView view(*s_->schema, record.bytes().data(), recno);
             for (const auto& index : s_->indexes)
                 index->added(view);
             saveIndexes();
         }
-        return recno;
     } catch (...) {
         undone(undo.restore());
     }
+    if (then) {
+        try {
+            then(recno);
+        } catch (...) {
+            undone(undo.restore(), false);
+        }
+    }
+    return recno;
 }
 
 // Header lock held and the count just read. The count is written only once the record and the
@@ -771,7 +780,7 @@ std::uint32_t Table::appendLocked(std::string_view bytes)
 
 // Inside a catch block, once the change has been taken back (`restored`) or not: the count,
 // the stamp and the indexes follow the file again, and the error says what became of it.
-void Table::undone(bool restored)
+void Table::undone(bool restored, bool ownChange)
 {
     try {
         s_->readStampAndCount();
@@ -790,11 +799,25 @@ void Table::undone(bool restored)
             }
         }
     }
+    if (ownChange) {
+        try {
+            throw;
+        } catch (const WriteError& e) {
+            throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+        }
+    }
+    // What came after an append failed; its error says what. Only a record that stayed is news.
+    if (restored)
+        throw;
+    std::string after = "?";
     try {
         throw;
-    } catch (const WriteError& e) {
-        throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+    } catch (const std::exception& e) {
+        after = e.what();
+    } catch (...) {
     }
+    throw Error(s_->name, "뒤이은 쓰기가 실패했는데 (" + after +
+                              ") 추가한 레코드를 되돌리지 못했으니 테이블을 단독으로 열어 복구하십시오");
 }
 
 std::uint32_t Table::appendBlank() { return append(blank()); }

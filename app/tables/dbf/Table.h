@@ -103,8 +103,12 @@ public:
     std::uint32_t append(const Record& record);
     // Appends the record that `make` returns, holding the header lock from before `make` is
     // called until the record and the new count are written: `make` may read the table (the
-    // last record's number, say) and no other workstation appends in between.
-    std::uint32_t appendWith(const std::function<Record(Table&)>& make);
+    // last record's number, say) and no other workstation appends in between. `then`, when
+    // given, runs with the new record's number once the record and its count are written, the
+    // lock still held (what must follow the record and stand or fall with it); when it throws,
+    // the append is taken back and its exception goes on.
+    std::uint32_t appendWith(const std::function<Record(Table&)>& make,
+                             const std::function<void(std::uint32_t recno)>& then = {});
     std::uint32_t appendBlank();
     void setDeleted(std::uint32_t recno, bool deleted);
 
@@ -153,7 +157,9 @@ private:
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
     void writeLocked(const Record& record);
-    [[noreturn]] void undone(bool restored);
+    // `ownChange`: the error is this table's write (a WriteError gets the note of what became
+    // of the file); otherwise it is what followed an append, which was taken back or not.
+    [[noreturn]] void undone(bool restored, bool ownChange = true);
     void rewriteKeeping(const std::function<bool(const RecordView&)>& keep);
     void syncLocked();
     void loadIndexes(const std::vector<std::shared_ptr<Index>>& which);
