@@ -125,6 +125,7 @@ dbf::Record TicketIssuer::writeTicket(const Plant& plant, const dbf::Record& row
     const QDate today = clock_.today();
     std::optional<dbf::Record> written;
     std::uint32_t expected = 0;
+    std::optional<dbf::Record> orderBefore;
 
     try {
         const std::uint32_t recno = appendNumberedTicket(
@@ -132,7 +133,7 @@ dbf::Record TicketIssuer::writeTicket(const Plant& plant, const dbf::Record& row
             [&](dbf::Record& ticket) {
                 // The order as it stands inside the ticket file's hold, which every issue takes:
                 // no other workstation's ticket is booked on it in between.
-                const dbf::Record order = schedule.read(orderRecno);
+                const dbf::Record& order = orderBefore.emplace(schedule.read(orderRecno));
                 copyNumber(ticket, row, "CODE");
                 for (const char* field : {"SCODE", "SAHO", "HCODE", "HYUN", "BCODE", "BHAP", "HONHWA", "GOL", "SIMEN"})
                     copyText(ticket, order, field);
@@ -166,18 +167,27 @@ dbf::Record TicketIssuer::writeTicket(const Plant& plant, const dbf::Record& row
         written->setRecno(recno);
         return *written;
     } catch (const std::exception& e) {
-        const QString order = QString::number(std::lround(row.number("CODE")));
-        const QString why = QString::fromUtf8(e.what());
-        // What the files hold now, as the operator must be told it: the ticket stayed only when
-        // taking it back failed as well.
+        // What the files hold now, as the operator must be told it: the ticket stays, and the
+        // booking with it, only when taking them back failed as well.
         const bool stayed = written && tickets.refreshCount() >= expected &&
                             tickets.read(expected).view().bytes() == written->view().bytes();
-        if (!stayed)
-            throw ProgramError(tableStoreFailure, digitText(plant, t::nothingWritten).arg(order, why).toStdString(), {});
-        issued = true; // a second issue of the row would give its load a second ticket
+        bool booked = false;
+        if (orderBefore) {
+            const dbf::Record now = schedule.read(orderRecno);
+            booked = now.number("NUGE") == orderBefore->number("NUGE") + 1 &&
+                     std::fabs(now.number("CH") - orderBefore->number("CH") - load) < 0.005;
+        }
+        if (stayed)
+            issued = true; // a second issue of the row would give its load a second ticket
+        const QString order = QString::number(std::lround(row.number("CODE")));
+        const QString ticketPart =
+            stayed ? QString::fromUtf8(t::ticketKept).arg(std::lround(written->number("CONO")))
+                   : QString::fromUtf8(t::ticketNotKept);
+        const QString orderPart = QString::fromUtf8(booked ? t::loadBooked : t::loadNotBooked).arg(order);
         throw ProgramError(tableStoreFailure,
-                           digitText(plant, t::ticketWithoutBooking)
-                               .arg(QString::number(std::lround(written->number("CONO"))), order, why)
+                           digitText(plant, t::issueWriteFailed)
+                               .arg(ticketPart, orderPart, stayed == booked ? QString() : QString::fromUtf8(t::rebookHint),
+                                    QString::fromUtf8(e.what()))
                                .toStdString(),
                            {});
     }

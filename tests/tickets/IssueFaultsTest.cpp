@@ -37,6 +37,13 @@ std::string mismatches(dbf::Table& schedule, dbf::Table& tickets)
     return out;
 }
 
+// The repair as the office runs it with the program closed: it leaves nothing to mend.
+void repair(const fs::path& dir, const tables::DayFiles& files)
+{
+    for (const auto& f : tables::FolderRepair(tables::FolderCheck(dir, files)).run().left)
+        ADD_FAILURE() << f.line(dir);
+}
+
 // Order 1 of the day, 60 m3, nothing shipped; row 1 of plant 1's queue carries 6 m3 of it.
 void loadOrderOne(ShippingDay& day)
 {
@@ -71,6 +78,7 @@ class FailedIssue : public testing::TestWithParam<dbf::WriteFault::Kind> {};
 TEST_P(FailedIssue, WritesTicketAndBookingOrNeitherAndSaysWhich)
 {
     int failures = 0;
+    int kept = 0; // failures that left a ticket and its booking out of step
     for (int at = 1;; ++at) {
         SCOPED_TRACE("write call " + std::to_string(at));
         IssueRig rig;
@@ -81,7 +89,6 @@ TEST_P(FailedIssue, WritesTicketAndBookingOrNeitherAndSaysWhich)
         issued = false;
         dbf::Table& tickets = rig.table(CHUL_SONG);
         dbf::Table& schedule = rig.table(CHUL_YEJUNG);
-
         bool fired = false;
         {
             dbf::WriteFault fault(at, GetParam());
@@ -90,41 +97,67 @@ TEST_P(FailedIssue, WritesTicketAndBookingOrNeitherAndSaysWhich)
         }
         const std::uint32_t written = tickets.refreshCount();
         ASSERT_TRUE(written == 1 || written == 2) << written;
-        EXPECT_EQ(mismatches(schedule, tickets), "");
+        const std::string unbooked = mismatches(schedule, tickets);
         EXPECT_EQ(issued, written == 2);
         const QStringList errors = rig.errorTexts();
         if (!fired) {
+            EXPECT_EQ(unbooked, "");
             EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
             break;
         }
         ++failures;
         ASSERT_EQ(errors.size(), 1);
         const std::string box = errors[0].toStdString();
-        if (written == 1) {
-            EXPECT_NE(box.find("1 호기 송장을 쓰지 못해 발행하지 않았습니다. 송장도, 주문 1의 출하량과 대수도 기록하지 "
-                               "않았습니다"),
+        const bool booked = schedule.read(1).number("NUGE") == 2;
+        EXPECT_EQ(unbooked.empty(), booked == (written == 2)) << unbooked;
+        if (box.find("인쇄 버퍼에 쓰지 못해") != std::string::npos) {
+            EXPECT_TRUE(written == 2 && booked);
+            EXPECT_NE(box.find("1 호기 송장 2번은 기록하고 주문 1에 더했지만 인쇄 버퍼에 쓰지 못해 인쇄하지 않았습니다"),
                       std::string::npos)
                 << box;
         } else {
-            EXPECT_NE(box.find("1 호기 송장 2번은 기록"), std::string::npos) << box;
+            const std::string said = std::string("1 호기 송장 발행 중 쓰기가 실패해 인쇄하지 않았습니다: ") +
+                                     (written == 2 ? "송장 2번은 기록했고 " : "송장은 기록하지 않았고 ") +
+                                     (booked ? "주문 1에 출하량과 대수를 더했습니다." : "주문 1의 출하량과 대수는 그대로입니다.");
+            EXPECT_NE(box.find(said), std::string::npos) << box;
+        }
+        if (!unbooked.empty()) {
+            // Only a disk that stays full keeps one without the other: taking the write back
+            // fails too. The office is told to repair, which books the orders from the tickets.
+            EXPECT_EQ(GetParam(), dbf::WriteFault::Kind::Full);
+            EXPECT_NE(box.find("프로그램을 마친 뒤 --repair로 주문 합계를 송장대로 고치십시오."), std::string::npos) << box;
+            ++kept;
+            rig.day.workspace.closeAll();
+            repair(rig.day.dir.path(), rig.day.files);
+            rig.day.open(rig.day.workspace);
+            EXPECT_EQ(mismatches(rig.table(CHUL_YEJUNG), rig.table(CHUL_SONG)), "");
         }
         EXPECT_NE(box.find("디스크나 공유 폴더가 가득 차서 쓰지 못했습니다"), std::string::npos) << box;
 
         issued = false;
         rig.issue(1, 1);
-        EXPECT_EQ(tickets.refreshCount(), written + 1);
-        EXPECT_EQ(loadNumbers(tickets), "");
-        EXPECT_EQ(mismatches(schedule, tickets), "");
+        EXPECT_EQ(rig.table(CHUL_SONG).refreshCount(), written + 1);
+        EXPECT_EQ(loadNumbers(rig.table(CHUL_SONG)), "");
+        EXPECT_EQ(mismatches(rig.table(CHUL_YEJUNG), rig.table(CHUL_SONG)), "");
     }
     EXPECT_GT(failures, 2);
+    if (GetParam() == dbf::WriteFault::Kind::Full)
+        EXPECT_GT(kept, 0);
     RecordProperty("failures", failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(FullDisk, FailedIssue,
-                         testing::Values(dbf::WriteFault::Kind::Fail, dbf::WriteFault::Kind::Short),
+                         testing::Values(dbf::WriteFault::Kind::Fail, dbf::WriteFault::Kind::Short,
+                                         dbf::WriteFault::Kind::Full),
                          [](const auto& info) {
-                             return std::string(info.param == dbf::WriteFault::Kind::Fail ? "NothingWritten"
-                                                                                          : "HalfWritten");
+                             switch (info.param) {
+                             case dbf::WriteFault::Kind::Fail:
+                                 return std::string("NothingWritten");
+                             case dbf::WriteFault::Kind::Short:
+                                 return std::string("HalfWritten");
+                             default:
+                                 return std::string("StaysFull");
+                             }
                          });
 
 #ifdef __SANITIZE_ADDRESS__
@@ -200,9 +233,7 @@ TEST(KilledIssue, LeavesNoLoadWithoutItsTicketAndTheRepairBooksWhatWasLeft)
         if (!findings.empty()) {
             rebooked += std::any_of(findings.begin(), findings.end(),
                                     [](const auto& f) { return f.kind == tables::FindingKind::OrderTotals; });
-            const auto outcome = tables::FolderRepair(tables::FolderCheck(day.dir.path(), day.files)).run();
-            for (const auto& f : outcome.left)
-                ADD_FAILURE() << f.line(day.dir.path());
+            repair(day.dir.path(), day.files);
         }
         dbf::Table schedule = dbf::Table::open(day.files.schedule);
         dbf::Table tickets = dbf::Table::open(day.files.tickets);
