@@ -4,7 +4,6 @@
 // what the files hold, and the next ticket's load number and running total are right.
 
 #include "IssueRig.h"
-#include "TempDir.h"
 #include "tables/DayCheck.h"
 #include "tables/FolderCheck.h"
 #include "tables/FolderRepair.h"
