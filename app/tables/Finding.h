@@ -11,7 +11,8 @@ enum class FindingKind {
     MissingTable,       // a table of the catalogue is not there
     UnreadableHeader,   // not a whole dBASE header
     CountBeyondRecords, // the header counts records the file does not hold
-    RecordsAfterCount,  // an uncounted record after the counted ones: an append stopped before its count
+    RecordsAfterCount,  // uncounted records after the counted ones: an append stopped before its count,
+                        // or several whole ones behind a header that lags
     TornRecord,         // a partial record or stray bytes after the last whole record
     NoEndMark,          // the end-of-file mark after the last record is missing
     FieldLayout,        // fields differ from the catalogue or from the table a copy replaces

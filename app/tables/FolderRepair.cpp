@@ -83,7 +83,11 @@ private:
     {
         const std::string name = shown(file, base_);
         auto keep = [&](const dbf::Mending& m) {
-            if (m.countBefore != m.countAfter)
+            if (m.countedAgain > 0)
+                changes_.push_back(name + ": 헤더가 세지 않던 온전한 레코드 " + std::to_string(m.countedAgain) +
+                                   "개를 그대로 두고 세어 레코드 수를 " + std::to_string(m.countBefore) + "에서 " +
+                                   std::to_string(m.countAfter) + "(으)로 고쳤습니다");
+            else if (m.countBefore != m.countAfter)
                 changes_.push_back(name + ": 레코드 수를 " + std::to_string(m.countBefore) + "에서 " +
                                    std::to_string(m.countAfter) + "(으)로 고쳤습니다");
             if (!m.cut.empty())

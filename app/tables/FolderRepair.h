@@ -20,7 +20,8 @@ struct RepairOutcome {
 };
 
 // Mends what can be mended without losing a record: a record count that runs past the file set
-// to the whole records present, the end mark restored, a torn last record or an uncounted one
+// to the whole records present, whole records behind a count that lagged counted again, the end
+// mark restored, a torn last record or an uncounted one
 // (an append stopped before its count) cut after the table store has copied it to a side file
 // (<table>.tail beside it), stale or damaged indexes rebuilt, order totals rebooked from their
 // tickets. Every table of the folder is held exclusively while it works; when any of them is

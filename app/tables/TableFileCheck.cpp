@@ -185,6 +185,10 @@ std::vector<Finding> checkTableFile(const std::filesystem::path& file, const std
                            std::to_string(shape.wholeRecords) + "개입니다"});
     if (shape.markMissing())
         out.push_back({FindingKind::NoEndMark, file, 0, "마지막 레코드 뒤에 끝 표시(0x1A)가 없습니다"});
+    else if (shape.countLags())
+        out.push_back({FindingKind::RecordsAfterCount, file, count + 1,
+                       "헤더의 레코드 수 " + std::to_string(count) + "개 뒤에 세지 않은 온전한 레코드가 " +
+                           std::to_string(shape.readableBehind) + "개 있습니다 (헤더가 예전 것으로 되돌아간 것으로 보입니다)"});
     else if (shape.uncountedAppend())
         out.push_back({FindingKind::RecordsAfterCount, file, count + 1,
                        "헤더의 레코드 수 " + std::to_string(count) +

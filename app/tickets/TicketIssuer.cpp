@@ -78,10 +78,21 @@ void TicketIssuer::song_prt(const Plant& plant)
         screen_.showStatus(digitText(plant, t::issueFailed));
         return;
     }
-    const dbf::Record ticket = writeTicket(plant, row, *order, time);
-    const auto buffer = writeBuffer(plant, ticket);
-    // Set before the print: a second start for this row during a preview is refused.
+    const dbf::Record ticket = writeTicket(plant, row, *order, time, issued);
+    // Set once the ticket is written, before the buffer and the print: a second start for this
+    // row (during a preview, or after a failed print) is refused.
     issued = true;
+    std::optional<dbf::Record> buffer;
+    try {
+        buffer = writeBuffer(plant, ticket);
+    } catch (const std::exception& e) {
+        throw ProgramError(tableStoreFailure,
+                           digitText(plant, t::bufferNotWritten)
+                               .arg(QString::number(std::lround(ticket.number("CONO"))),
+                                    QString::number(std::lround(ticket.number("CODE"))), QString::fromUtf8(e.what()))
+                               .toStdString(),
+                           {});
+    }
     if (!print(plant, ticket, buffer))
         return;
 
@@ -113,44 +124,80 @@ QString TicketIssuer::ticketTime(const dbf::Record& row) const
 }
 
 dbf::Record TicketIssuer::writeTicket(const Plant& plant, const dbf::Record& row, std::uint32_t orderRecno,
-                                      const QString& time)
+                                      const QString& time, bool& issued)
 {
     dbf::Table& schedule = workspace_.area(tables::area::CHUL_YEJUNG).table();
+    dbf::Table& tickets = workspace_.area(tables::area::CHUL_SONG).table();
     const double load = row.number("LUBE") + row.number("MOLLUBE");
     const QDate today = clock_.today();
     std::optional<dbf::Record> written;
+    std::uint32_t expected = 0;
+    std::optional<dbf::Record> orderBefore;
 
-    const std::uint32_t recno =
-        appendNumberedTicket(workspace_.area(tables::area::CHUL_SONG).table(), [&](dbf::Record& ticket) {
-            // The order is read again and booked in one hold of the schedule: another workstation
-            // may have booked a load on it since it was found, or be booking one now.
-            const dbf::Record order = schedule.update(orderRecno, [&](dbf::Record& o) {
-                const double shipped = o.number("CH") + load;
-                o.setNumber("NUGE", o.number("NUGE") + 1);
-                o.setNumber("CH", shipped);
-                o.setNumber("JAN", o.number("YE") - shipped);
-                o.setText("F_TIME", time.toStdString());
-                return true;
+    try {
+        const std::uint32_t recno = appendNumberedTicket(
+            tickets,
+            [&](dbf::Record& ticket) {
+                // The order as it stands inside the ticket file's hold, which every issue takes:
+                // no other workstation's ticket is booked on it in between.
+                const dbf::Record& order = orderBefore.emplace(schedule.read(orderRecno));
+                copyNumber(ticket, row, "CODE");
+                for (const char* field : {"SCODE", "SAHO", "HCODE", "HYUN", "BCODE", "BHAP", "HONHWA", "GOL", "SIMEN"})
+                    copyText(ticket, order, field);
+                ticket.setDate("DATE", {today.year(), today.month(), today.day()});
+                ticket.setText("TIME", time.toStdString());
+                ticket.setNumber("LUBE", load);
+                for (const char* field : {"CNO", "NAME", "MOLTAL", "M_BCODE", "M_BHAP", "BNO"})
+                    copyText(ticket, row, field);
+                copyNumber(ticket, row, "MOLLUBE");
+                ticket.setNumber("NUGE1", order.number("NUGE") + 1);
+                ticket.setNumber("NUGE2", order.number("CH") + load);
+                copyNumber(ticket, order, "PRT");
+                if (issuePoints(plant).flyAsh)
+                    copyNumber(ticket, order, "FLY");
+                written = ticket;
+                expected = tickets.knownCount() + 1;
+            },
+            [&](std::uint32_t) {
+                // Booked once the ticket is written, in the same hold: a killed issue leaves at
+                // most a ticket whose load the repair books from the tickets, never a load booked
+                // without its ticket; a booking that fails takes the ticket back.
+                schedule.update(orderRecno, [&](dbf::Record& o) {
+                    const double shipped = o.number("CH") + load;
+                    o.setNumber("NUGE", o.number("NUGE") + 1);
+                    o.setNumber("CH", shipped);
+                    o.setNumber("JAN", o.number("YE") - shipped);
+                    o.setText("F_TIME", time.toStdString());
+                    return true;
+                });
             });
-
-            copyNumber(ticket, row, "CODE");
-            for (const char* field : {"SCODE", "SAHO", "HCODE", "HYUN", "BCODE", "BHAP", "HONHWA", "GOL", "SIMEN"})
-                copyText(ticket, order, field);
-            ticket.setDate("DATE", {today.year(), today.month(), today.day()});
-            ticket.setText("TIME", time.toStdString());
-            ticket.setNumber("LUBE", load);
-            for (const char* field : {"CNO", "NAME", "MOLTAL", "M_BCODE", "M_BHAP", "BNO"})
-                copyText(ticket, row, field);
-            copyNumber(ticket, row, "MOLLUBE");
-            ticket.setNumber("NUGE1", order.number("NUGE"));
-            ticket.setNumber("NUGE2", order.number("CH"));
-            copyNumber(ticket, order, "PRT");
-            if (issuePoints(plant).flyAsh)
-                copyNumber(ticket, order, "FLY");
-            written = ticket;
-        });
-    written->setRecno(recno);
-    return *written;
+        written->setRecno(recno);
+        return *written;
+    } catch (const std::exception& e) {
+        // What the files hold now, as the operator must be told it: the ticket stays, and the
+        // booking with it, only when taking them back failed as well.
+        const bool stayed = written && tickets.refreshCount() >= expected &&
+                            tickets.read(expected).view().bytes() == written->view().bytes();
+        bool booked = false;
+        if (orderBefore) {
+            const dbf::Record now = schedule.read(orderRecno);
+            booked = now.number("NUGE") == orderBefore->number("NUGE") + 1 &&
+                     std::fabs(now.number("CH") - orderBefore->number("CH") - load) < 0.005;
+        }
+        if (stayed)
+            issued = true; // a second issue of the row would give its load a second ticket
+        const QString order = QString::number(std::lround(row.number("CODE")));
+        const QString ticketPart =
+            stayed ? QString::fromUtf8(t::ticketKept).arg(std::lround(written->number("CONO")))
+                   : QString::fromUtf8(t::ticketNotKept);
+        const QString orderPart = QString::fromUtf8(booked ? t::loadBooked : t::loadNotBooked).arg(order);
+        throw ProgramError(tableStoreFailure,
+                           digitText(plant, t::issueWriteFailed)
+                               .arg(ticketPart, orderPart, stayed == booked ? QString() : QString::fromUtf8(t::rebookHint),
+                                    QString::fromUtf8(e.what()))
+                               .toStdString(),
+                           {});
+    }
 }
 
 std::optional<dbf::Record> TicketIssuer::writeBuffer(const Plant& plant, const dbf::Record& ticket)

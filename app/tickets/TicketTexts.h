@@ -10,6 +10,18 @@ inline constexpr char issueFailed[] = " 호기 송장 발행실패.   확인요.
 // A row whose volume is below zero: plant digit + plantRow + row digit + negativeVolume.
 inline constexpr char plantRow[] = " 호기 ";
 inline constexpr char negativeVolume[] = " 번 출하량이 0 보다 작아 송장을 발행하지 않았습니다.";
+// A write of the issue failed: what the files hold then (%1 the ticket part, %2 the order part,
+// %3 the hint when the two disagree, %4 the store's reason).
+inline constexpr char issueWriteFailed[] = " 호기 송장 발행 중 쓰기가 실패해 인쇄하지 않았습니다: %1 %2%3 (%4)";
+inline constexpr char ticketKept[] = "송장 %1번은 기록했고";
+inline constexpr char ticketNotKept[] = "송장은 기록하지 않았고";
+inline constexpr char loadBooked[] = "주문 %1에 출하량과 대수를 더했습니다.";
+inline constexpr char loadNotBooked[] = "주문 %1의 출하량과 대수는 그대로입니다.";
+inline constexpr char rebookHint[] = " 프로그램을 마친 뒤 --repair로 주문 합계를 송장대로 고치십시오.";
+// Ticket and booking written, the plant's print buffer not (%1 the number, %2 the order, %3 why).
+inline constexpr char bufferNotWritten[] =
+    " 호기 송장 %1번은 기록하고 주문 %2에 더했지만 인쇄 버퍼에 쓰지 못해 인쇄하지 않았습니다. 송장 관리에서 "
+    "재발행하십시오 (%3)";
 
 } // namespace mixyard::texts::tickets
 

@@ -18,7 +18,8 @@ const std::size_t headerBytes = 32 + 32 * 6 + 1;
 struct Ending {
     const char* name;
     std::function<void(std::string& bytes, std::size_t recordLength)> apply;
-    std::uint32_t wholeRecords; // what measure() finds, and the count after the repair
+    std::uint32_t wholeRecords; // what measure() finds
+    std::uint32_t countAfter;   // the count after the repair
     std::size_t cutBytes;       // the bytes handed over and kept in the side file before the cut
     bool torn;                  // a shared open calls the file damaged
 };
@@ -52,19 +53,24 @@ TEST_P(TableEnding, IsMeasuredAndRepairedKeepingWhatIsCut)
     EXPECT_EQ(shape.wholeRecords, e.wholeRecords);
     EXPECT_FALSE(shape.sound());
     EXPECT_EQ(shape.damaged(), e.torn);
+    if (e.torn)
+        EXPECT_THROW(Table::open(p), dbf::Error);
+    else
+        EXPECT_EQ(Table::open(p).knownCount(), e.wholeRecords);
 
     std::vector<dbf::Mending> seen;
     {
         Table t = Table::open(p, {.access = Access::Exclusive, .repair = true,
                                   .beforeMending = [&](const dbf::Mending& m) { seen.push_back(m); }});
-        EXPECT_EQ(t.knownCount(), e.wholeRecords);
+        EXPECT_EQ(t.knownCount(), e.countAfter);
         for (std::uint32_t i = 1; i <= t.knownCount(); ++i)
             EXPECT_EQ(t.read(i).number("CONO"), i);
     }
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].countAfter, e.wholeRecords);
+    EXPECT_EQ(seen[0].countAfter, e.countAfter);
+    EXPECT_EQ(seen[0].countedAgain, e.countAfter - e.wholeRecords);
     EXPECT_EQ(seen[0].cut.size(), e.cutBytes);
-    EXPECT_EQ(seen[0].cutAt, headerBytes + e.wholeRecords * recordLength);
+    EXPECT_EQ(seen[0].cutAt, headerBytes + e.countAfter * recordLength);
     if (e.cutBytes > 0) {
         EXPECT_EQ(seen[0].keptIn, std::filesystem::path(p.string() + ".tail"));
         EXPECT_EQ(readAll(seen[0].keptIn), seen[0].cut);
@@ -72,7 +78,7 @@ TEST_P(TableEnding, IsMeasuredAndRepairedKeepingWhatIsCut)
         EXPECT_TRUE(seen[0].keptIn.empty());
     }
     EXPECT_TRUE(dbf::measure(p).sound());
-    EXPECT_EQ(std::filesystem::file_size(p), headerBytes + e.wholeRecords * recordLength + 1);
+    EXPECT_EQ(std::filesystem::file_size(p), headerBytes + e.countAfter * recordLength + 1);
 }
 
 TEST_P(TableEnding, StaysUnchangedWhenTheKeeperFails)
@@ -91,16 +97,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Record and end mark written, the new count not: the append never returned, so the
         // record is no part of the table; the repair keeps it (43 bytes and the mark) aside.
-        Ending{"RecordAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 2); }, 2, 44, false},
-        // More than one uncounted record is nothing an append leaves: a torn tail.
-        Ending{"TwoRecordsAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 1); }, 1, 87, true},
+        Ending{"RecordAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 2); }, 2, 2, 44, false},
+        // The same append killed just after its record, before the mark behind it.
+        Ending{"RecordAfterTheCountWithoutEndMark",
+               [](std::string& b, std::size_t) {
+                   setCount(b, 2);
+                   b.pop_back();
+               },
+               2, 2, 43, false},
+        // More than one whole record behind the count is nothing an append leaves: a header
+        // written back from an older state. They were counted once; the repair counts them again
+        // and the shared open refuses the file until then.
+        Ending{"TwoRecordsAfterTheCount", [](std::string& b, std::size_t) { setCount(b, 1); }, 1, 3, 0, true},
+        Ending{"TwoRecordsAfterTheCountThenACutAppend",
+               [](std::string& b, std::size_t) {
+                   setCount(b, 1);
+                   b.back() = ' ';
+                   b += "  12";
+               },
+               1, 3, 5, true},
+        // A garbled record among them: no lagging count but a torn tail, all kept aside.
+        Ending{"TwoRecordsAfterTheCountOneGarbled",
+               [](std::string& b, std::size_t length) {
+                   setCount(b, 1);
+                   b[headerBytes + 2 * length + 1] = 'x'; // inside CONO of record 3
+               },
+               1, 1, 87, true},
         // Half a fourth record written over the end mark: an append killed in the middle of its
         // write. No part of the table either, kept aside all the same.
-        Ending{"RecordCutShortAfterTheCount", [](std::string& b, std::size_t) { b.back() = ' '; b += "  12"; }, 3, 5, false},
+        Ending{"RecordCutShortAfterTheCount", [](std::string& b, std::size_t) { b.back() = ' '; b += "  12"; }, 3, 3, 5, false},
         // The file cut inside the last counted record: its first 34 of 43 bytes are left.
-        Ending{"TornCountedRecord", [](std::string& b, std::size_t) { b.resize(b.size() - 10); }, 2, 34, true},
-        Ending{"NoEndMark", [](std::string& b, std::size_t) { b.pop_back(); }, 3, 0, false},
-        Ending{"BytesAfterTheEndMark", [](std::string& b, std::size_t) { b += "xyz"; }, 3, 4, true}),
+        Ending{"TornCountedRecord", [](std::string& b, std::size_t) { b.resize(b.size() - 10); }, 2, 2, 34, true},
+        Ending{"NoEndMark", [](std::string& b, std::size_t) { b.pop_back(); }, 3, 3, 0, false},
+        Ending{"BytesAfterTheEndMark", [](std::string& b, std::size_t) { b += "xyz"; }, 3, 3, 4, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableTest, ASoundFileIsLeftAsItIs)

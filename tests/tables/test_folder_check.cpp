@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A ticket append stopped between its record and its count.
         Fault{"RecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 4); }, FindingKind::RecordsAfterCount,
               tickets, 5, true},
-        // Two uncounted records: nothing an append leaves.
-        Fault{"TwoRecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 3); }, FindingKind::TornRecord,
+        // Two uncounted whole records: nothing an append leaves, a header that lags.
+        Fault{"TwoRecordsAfterCount", [](auto&, auto& d) { setCount(d.tickets, 3); }, FindingKind::RecordsAfterCount,
               tickets, 4, true},
         Fault{"TornLastRecord",
               [](auto&, auto& d) {
@@ -219,6 +219,36 @@ TEST_F(FolderTest, RepairKeepsATornRecordInASideFileBeforeCuttingIt)
     EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 5u);
 }
 
+// A header written back from an older state (a file server's cache) counts none of the day's
+// five tickets: they were issued and printed, so the repair counts them again, keeps every
+// order's booking and says so; nothing goes to a side file.
+TEST_F(FolderTest, RepairCountsWholeTicketsBehindACountThatLags)
+{
+    const std::string before = readAll(files.tickets);
+    setCount(files.tickets, 0);
+    EXPECT_THROW(dbf::Table::open(files.tickets), dbf::Error);
+    const auto found = check(dir.path(), files);
+    ASSERT_EQ(found.size(), 1u) << lines(found, dir.path());
+    EXPECT_EQ(found[0].kind, FindingKind::RecordsAfterCount);
+    EXPECT_NE(found[0].what.find("온전한 레코드가 5개"), std::string::npos) << found[0].what;
+
+    const auto outcome = tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+    EXPECT_EQ(lines(outcome.left, dir.path()), "");
+    ASSERT_EQ(outcome.changes.size(), 1u);
+    EXPECT_EQ(outcome.changes[0], fs::relative(files.tickets, dir.path()).generic_string() +
+                                      ": 헤더가 세지 않던 온전한 레코드 5개를 그대로 두고 세어 레코드 수를 0에서 "
+                                      "5(으)로 고쳤습니다");
+    // The records as they were, the count and the stamp of the change in the header aside.
+    EXPECT_EQ(readAll(files.tickets).substr(32), before.substr(32));
+    EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 5u);
+    EXPECT_FALSE(fs::exists(files.tickets.string() + ".tail"));
+    dbf::Table schedule = dbf::Table::open(files.schedule);
+    EXPECT_DOUBLE_EQ(schedule.read(1).number("CH"), 12);
+    EXPECT_EQ(schedule.read(1).number("NUGE"), 2);
+    EXPECT_DOUBLE_EQ(schedule.read(2).number("CH"), 6);
+    EXPECT_EQ(schedule.read(2).number("NUGE"), 1);
+}
+
 TEST_F(FolderTest, RepairRebooksOrderTotalsFromShippedTickets)
 {
     {
@@ -257,12 +287,11 @@ TEST_F(FolderTest, RepairRefusesWhileTheProgramHoldsTheFolder)
     // A marker left by a run that did not end: with no table held the repair goes ahead.
     const auto outcome = tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
     EXPECT_EQ(lines(outcome.left, dir.path()), "");
-    // The two records after the count were never counted: they are kept aside with the end mark
-    // behind them, not taken in.
-    EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 3u);
-    const std::size_t kept = before.size() - (readAll(files.tickets).size() - 1);
-    EXPECT_EQ(readAll(files.tickets.string() + ".tail"), before.substr(before.size() - kept));
-    EXPECT_GT(kept, 2u);
+    // The two whole records after the count are more than an unfinished append leaves: they are
+    // counted again, not cut.
+    EXPECT_EQ(dbf::Table::open(files.tickets).knownCount(), 5u);
+    EXPECT_EQ(readAll(files.tickets).size(), before.size());
+    EXPECT_FALSE(fs::exists(files.tickets.string() + ".tail"));
 }
 
 } // namespace

@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteBackCase{"NewSiteGetsANewOrder",
                       {{"LUBE", 5.0}, {"HCODE", std::string("0099")}, {"HYUN", std::string("새 현장")}}, 4, 4, 5, 1, 5,
                       12, 2, 4},
+        // Same customer and site, another mix: the load is no longer the old mix's.
+        WriteBackCase{"NewMixGetsANewOrder", {{"BCODE", std::string("2-210")}}, 4, 4, 6, 1, 6, 12, 2, 4},
         WriteBackCase{"OtherOrdersCustomerSiteAndMix",
                       {{"LUBE", 4.5}, {"SCODE", std::string("200002")}, {"HCODE", std::string("0031")},
                        {"BCODE", std::string("2-210")}},

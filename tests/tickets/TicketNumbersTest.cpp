@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -73,6 +76,77 @@ TEST(NextTicketNumber, ReadsOnlyFromTheEnd)
     }
     EXPECT_EQ(mixyard::nextTicketNumber(tickets), 6);
 }
+
+// What a repair cuts off the end of the ticket file and keeps in side files: a number carried
+// there may be printed already and is never given again. Each step damages the end of the file
+// (tickets 1 to 3, or what earlier steps left) and repairs it, as `--repair` does.
+struct KeptCase {
+    const char* name;
+    std::vector<std::function<void(std::string& bytes, std::size_t length)>> damages;
+    int next;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class NumbersKeptAside : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(NumbersKeptAside, AreNeverGivenAgain)
+{
+    TempDir dir;
+    const auto file = dir.path() / "SO240611.DBF";
+    {
+        dbf::Table tickets = ticketFile(dir);
+        for (int n = 1; n <= 3; ++n) {
+            dbf::Record r = tickets.blank();
+            r.setNumber("CONO", n);
+            tickets.append(r);
+        }
+    }
+    for (const auto& damage : GetParam().damages) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        in.close();
+        damage(bytes, dbf::Table::open(file).schema().recordLength());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        dbf::Table::open(file, {.access = dbf::Access::Exclusive, .repair = true});
+    }
+    dbf::Table tickets = dbf::Table::open(file);
+    EXPECT_FALSE(tickets.keptTails().empty());
+    EXPECT_EQ(mixyard::nextTicketNumber(tickets), GetParam().next);
+}
+
+// Sets the header's count to `count`, one short of the records: what an append stopped before
+// its count leaves, the end mark behind it or not.
+auto uncounted(std::uint32_t count, bool endMark = true)
+{
+    return [count, endMark](std::string& b, std::size_t) {
+        b[4] = static_cast<char>(count);
+        if (!endMark)
+            b.pop_back();
+    };
+}
+
+// A fourth record written over the end mark and cut after `bytes` of it.
+auto cutAppend(std::size_t bytes)
+{
+    return [bytes](std::string& b, std::size_t) {
+        b.pop_back();
+        std::string fourth(1, ' ');
+        fourth += "   4";
+        b += fourth.substr(0, bytes);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SideFiles, NumbersKeptAside,
+    testing::Values(KeptCase{"UncountedRecord", {uncounted(2)}, 4},
+                    KeptCase{"UncountedRecordWithoutEndMark", {uncounted(2, false)}, 4},
+                    KeptCase{"CutAppendWithItsWholeNumber", {cutAppend(5)}, 5},
+                    // Cut inside the number: no number was written, nothing to keep clear of.
+                    KeptCase{"CutAppendInsideItsNumber", {cutAppend(3)}, 4},
+                    // Two repairs keep 3 and then 2 aside: the first side file counts as well.
+                    KeptCase{"TwoRepairs", {uncounted(2), uncounted(1)}, 4}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 // The number is taken and the ticket appended in one hold: `make` sees its number and the
 // record it fills is the one appended.

@@ -53,7 +53,10 @@ WriteFault::~WriteFault() { activeFault.store(nullptr); }
 
 std::size_t WriteFault::allow(std::size_t size)
 {
-    if (++calls_ != at_)
+    ++calls_;
+    if (kind_ == Kind::Full && calls_ > at_)
+        return 0;
+    if (calls_ != at_)
         return size;
     if (kind_ == Kind::Stop)
         std::_Exit(stopExitCode);

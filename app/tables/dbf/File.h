@@ -65,10 +65,11 @@ private:
 // write call of any File (writeAt and truncate, counted from its construction) fails as on a full
 // disk, after writing nothing (Kind::Fail) or the first half of its bytes (Kind::Short), or the
 // process ends before it as if killed (Kind::Stop, exit status stopExitCode); every other call
-// goes through. One at a time.
+// goes through. Kind::Full fails that call and every later one, writing nothing: a disk that
+// stays full, so that taking a change back fails too. One at a time.
 class WriteFault {
 public:
-    enum class Kind { Fail, Short, Stop };
+    enum class Kind { Fail, Short, Stop, Full };
     static constexpr int stopExitCode = 86;
 
     WriteFault(int at, Kind kind);

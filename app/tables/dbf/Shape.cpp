@@ -2,6 +2,8 @@
 
 #include "Error.h"
 #include "File.h"
+#include "Record.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 
@@ -26,6 +28,54 @@ std::uint64_t sizeAround(const File& file, const Header& header)
     return std::max(reported, from + got);
 }
 
+// A deletion flag and a value that reads in every numeric, date, logical and memo field.
+bool readsAsRecord(const RecordView& r)
+{
+    if (r.bytes()[0] != ' ' && r.bytes()[0] != '*')
+        return false;
+    try {
+        for (int i = 0; i < static_cast<int>(r.schema().fieldCount()); ++i) {
+            switch (r.schema().field(i).type) {
+            case FieldType::Numeric:
+                r.number(i);
+                break;
+            case FieldType::Date:
+                r.date(i);
+                break;
+            case FieldType::Logical:
+                r.logical(i);
+                break;
+            case FieldType::Memo:
+                r.memoBlock(i);
+                break;
+            case FieldType::Character:
+                break;
+            }
+        }
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t readableRecords(const Header& header, const std::string& tail)
+{
+    const std::size_t length = header.recordLength;
+    if (length == 0 || tail.size() < 2 * length)
+        return 0;
+    try {
+        const Schema schema({}, header.fields, TextCodec::forLanguageDriver(header.languageDriver));
+        if (schema.recordLength() != length)
+            return 0;
+        std::uint32_t n = 0;
+        while ((n + 1) * length <= tail.size() && readsAsRecord(RecordView(schema, tail.data() + n * length, n + 1)))
+            ++n;
+        return n;
+    } catch (const Error&) {
+        return 0; // fields that make no record: the header's own check says so
+    }
+}
+
 } // namespace
 
 Shape measure(const File& file, const Header& header)
@@ -38,11 +88,15 @@ Shape measure(const File& file, const Header& header)
     s.wholeRecords = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.recordCount, available));
     s.tail.resize(static_cast<std::size_t>(s.size - std::min(s.size, s.recordsEnd())));
     s.tail.resize(file.readAt(s.recordsEnd(), s.tail.data(), s.tail.size()));
+    s.readableBehind = readableRecords(header, s.tail);
     return s;
 }
 
 std::string Shape::damage() const
 {
+    if (countLags())
+        return "손상됨: 헤더의 레코드 수 " + std::to_string(header.recordCount) + "개 뒤에 세지 않은 온전한 레코드가 " +
+               std::to_string(readableBehind) + "개 있습니다 (단독으로 열어 고치면 셉니다)";
     if (countPastEnd())
         return "손상됨: 헤더의 레코드 수는 " + std::to_string(header.recordCount) + "개인데 파일에는 온전한 레코드가 " +
                std::to_string(wholeRecords) + "개뿐입니다";

@@ -22,11 +22,17 @@ class File;
 // was told of that record, so it is no part of the table. A shared open accepts such a file as
 // it is and the next append writes over the record; a repair keeps it in a side file and cuts
 // it. Any other bytes behind the counted records but the mark alone are a torn tail.
+//
+// More than one whole record behind the count is no unfinished append: appends wait for each
+// other's counts. A header written back from an older state leaves that (a file server's cache
+// writing out a stale header), and those records were counted once and may have been read,
+// printed and booked; a repair counts them again instead of cutting them.
 struct Shape {
     Header header;
     std::uint64_t size = 0;
-    std::uint32_t wholeRecords = 0; // the counted records that are all there
-    std::string tail;               // the bytes after the last of them
+    std::uint32_t wholeRecords = 0;   // the counted records that are all there
+    std::string tail;                 // the bytes after the last of them
+    std::uint32_t readableBehind = 0; // whole records at the start of the tail that read as records
 
     std::uint64_t recordsEnd() const
     {
@@ -42,6 +48,9 @@ struct Shape {
         return tail.size() == header.recordLength + 1u && tail.back() == endOfFile &&
                (tail[0] == ' ' || tail[0] == '*');
     }
+    // Records behind a count that lags (see above); a shared open refuses the file until a
+    // repair has counted them, since an append would write over the first of them.
+    bool countLags() const { return readableBehind >= 2; }
     // The first bytes of an uncounted record, its write stopped before the mark.
     bool cutAppend() const
     {

@@ -155,6 +155,23 @@ void place(SideFile& side, const std::filesystem::path& target)
     side.placed();
 }
 
+// The n-th side file a repair keeps cut bytes of `table` in: "<table>.tail", then .tail2, ...
+std::filesystem::path keptTail(const std::filesystem::path& table, int n)
+{
+    std::filesystem::path p = table;
+    p += n == 1 ? std::string(".tail") : ".tail" + std::to_string(n);
+    return p;
+}
+
+// The side files of `table` that repairs have made, in turn until the first one missing.
+std::vector<std::filesystem::path> keptTails(const std::filesystem::path& table)
+{
+    std::vector<std::filesystem::path> out;
+    for (int n = 1; std::filesystem::exists(keptTail(table, n)); ++n)
+        out.push_back(keptTail(table, n));
+    return out;
+}
+
 // The side file of `target`: "<name>.new".
 std::filesystem::path sidePath(const std::filesystem::path& target)
 {
@@ -375,9 +392,12 @@ struct Table::State {
     // side file first, and ends the file with the mark. A repair that fails is taken back.
     void repair(const Shape& found)
     {
-        Mending m{found.header.recordCount, found.wholeRecords, found.recordsEnd(), {}, {}};
-        if (!found.endMarkOnly()) {
-            m.cut = found.tail;
+        const std::uint32_t again = found.countLags() ? found.readableBehind : 0;
+        const std::size_t kept = static_cast<std::size_t>(again) * found.header.recordLength;
+        const std::string rest = found.tail.substr(kept);
+        Mending m{found.header.recordCount, found.wholeRecords + again, again, found.recordsEnd() + kept, {}, {}};
+        if (rest.size() != 1 || rest[0] != endOfFile) {
+            m.cut = rest;
             if (!m.cut.empty())
                 m.keptIn = tailPath();
         }
@@ -387,7 +407,7 @@ struct Table::State {
             keepTail(m.keptIn, m.cut);
         Undo undo(file);
         undo.keep(1, readStampAndCount());
-        undo.keepEnd(m.cutAt, found.tail);
+        undo.keepEnd(m.cutAt, rest);
         try {
             const char eof = endOfFile;
             newStamp();
@@ -406,16 +426,7 @@ struct Table::State {
     }
 
     // "<table>.tail", or .tail2, .tail3, ... when that exists: an earlier repair's copy is kept.
-    std::filesystem::path tailPath() const
-    {
-        std::filesystem::path target = path;
-        target += ".tail";
-        for (int i = 2; std::filesystem::exists(target); ++i) {
-            target = path;
-            target += ".tail" + std::to_string(i);
-        }
-        return target;
-    }
+    std::filesystem::path tailPath() const { return keptTail(path, static_cast<int>(dbf::keptTails(path).size()) + 1); }
 
     // Writes `bytes` to `target` under a name of its own first, so that a full disk leaves no
     // half copy.
@@ -595,6 +606,27 @@ std::uint8_t Table::languageDriver() const { return s_->header.languageDriver; }
 std::uint32_t Table::knownCount() const { return s_->count; }
 std::uint32_t Table::refreshCount() { return s_->readCount(); }
 
+std::vector<std::filesystem::path> Table::keptTails() const { return dbf::keptTails(s_->path); }
+
+void Table::scanKept(const std::function<void(const RecordView& record, std::size_t present)>& visit) const
+{
+    const std::size_t length = s_->header.recordLength;
+    for (const auto& side : keptTails()) {
+        const File file = File::open(side);
+        std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+        bytes.resize(file.readAt(0, bytes.data(), bytes.size()));
+        std::uint32_t n = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += length) {
+            std::string piece = bytes.substr(at, length);
+            const std::size_t present = piece.size();
+            if (piece[0] != ' ' && piece[0] != '*')
+                continue;
+            piece.resize(length, ' ');
+            visit(RecordView(*s_->schema, piece.data(), ++n), present);
+        }
+    }
+}
+
 std::filesystem::file_time_type Table::modified() const
 {
     std::error_code ec;
@@ -699,7 +731,8 @@ std::uint32_t Table::append(const Record& record)
     return appendWith([&record](Table&) { return record; });
 }
 
-std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
+std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make,
+                                const std::function<void(std::uint32_t recno)>& then)
 {
     LockGuard lock = s_->lockHeader();
     // Reads the count that `make` sees and keeps what a failed append takes back.
@@ -709,19 +742,27 @@ std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
     const Record record = make(*this);
     if (record.bytes().size() != s_->header.recordLength)
         throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
+    std::uint32_t recno = 0;
     try {
         s_->newStamp();
-        const std::uint32_t recno = appendLocked(record.bytes());
+        recno = appendLocked(record.bytes());
         if (!s_->indexes.empty()) {
             const RecordView view(*s_->schema, record.bytes().data(), recno);
             for (const auto& index : s_->indexes)
                 index->added(view);
             saveIndexes();
         }
-        return recno;
     } catch (...) {
         undone(undo.restore());
     }
+    if (then) {
+        try {
+            then(recno);
+        } catch (...) {
+            undone(undo.restore(), false);
+        }
+    }
+    return recno;
 }
 
 // Header lock held and the count just read. The count is written only once the record and the
@@ -739,7 +780,7 @@ std::uint32_t Table::appendLocked(std::string_view bytes)
 
 // Inside a catch block, once the change has been taken back (`restored`) or not: the count,
 // the stamp and the indexes follow the file again, and the error says what became of it.
-void Table::undone(bool restored)
+void Table::undone(bool restored, bool ownChange)
 {
     try {
         s_->readStampAndCount();
@@ -758,11 +799,25 @@ void Table::undone(bool restored)
             }
         }
     }
+    if (ownChange) {
+        try {
+            throw;
+        } catch (const WriteError& e) {
+            throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+        }
+    }
+    // What came after an append failed; its error says what. Only a record that stayed is news.
+    if (restored)
+        throw;
+    std::string after = "?";
     try {
         throw;
-    } catch (const WriteError& e) {
-        throw WriteError(e.file(), e.reason() + undoNote(restored), e.cause());
+    } catch (const std::exception& e) {
+        after = e.what();
+    } catch (...) {
     }
+    throw Error(s_->name, "뒤이은 쓰기가 실패했는데 (" + after +
+                              ") 추가한 레코드를 되돌리지 못했으니 테이블을 단독으로 열어 복구하십시오");
 }
 
 std::uint32_t Table::appendBlank() { return append(blank()); }

@@ -29,7 +29,8 @@ struct LockPolicy {
 // What an exclusive open with `repair` is about to change in a table file.
 struct Mending {
     std::uint32_t countBefore = 0; // the header's record count
-    std::uint32_t countAfter = 0;  // the counted records that are all there (see Shape.h)
+    std::uint32_t countAfter = 0;  // the counted records that are all there, and those counted again
+    std::uint32_t countedAgain = 0; // whole records behind a count that lagged, counted again (Shape.h)
     std::uint64_t cutAt = 0;       // the file ends here after the end-of-file mark that follows
     std::string cut;               // the bytes cut off at cutAt; empty for none
     std::filesystem::path keptIn;  // the side file that receives `cut` before the cut; empty for none
@@ -38,9 +39,10 @@ struct Mending {
 struct OpenOptions {
     Access access = Access::Shared;
     // With exclusive access: set a record count that runs past the end of the file back to the
-    // whole records present, restore a missing end-of-file mark, and cut whatever else follows
-    // the counted records (a torn record, an append stopped before its count: see Shape.h)
-    // after copying it to "<table>.tail" (.tail2, ... when that exists).
+    // whole records present, count again the whole records behind a count that lagged, restore
+    // a missing end-of-file mark, and cut whatever else follows the counted records (a torn
+    // record, an append stopped before its count: see Shape.h) after copying it to
+    // "<table>.tail" (.tail2, ... when that exists).
     bool repair = false;
     // Called before a repair changes anything (the side file included); an exception from it
     // fails the open with the files unchanged.
@@ -101,8 +103,12 @@ public:
     std::uint32_t append(const Record& record);
     // Appends the record that `make` returns, holding the header lock from before `make` is
     // called until the record and the new count are written: `make` may read the table (the
-    // last record's number, say) and no other workstation appends in between.
-    std::uint32_t appendWith(const std::function<Record(Table&)>& make);
+    // last record's number, say) and no other workstation appends in between. `then`, when
+    // given, runs with the new record's number once the record and its count are written, the
+    // lock still held (what must follow the record and stand or fall with it); when it throws,
+    // the append is taken back and its exception goes on.
+    std::uint32_t appendWith(const std::function<Record(Table&)>& make,
+                             const std::function<void(std::uint32_t recno)>& then = {});
     std::uint32_t appendBlank();
     void setDeleted(std::uint32_t recno, bool deleted);
 
@@ -132,6 +138,14 @@ public:
     // leaves the index files alone.
     void syncIndexes();
 
+    // The side files in which repairs kept what they cut from this table (<table>.tail, .tail2,
+    // ...), in the order they were made.
+    std::vector<std::filesystem::path> keptTails() const;
+    // Every piece of the side files that starts where a record would and with a deletion flag,
+    // read as a record of this table; a piece cut short is filled up with blanks, and `present`
+    // says how many of its bytes were there (a field wholly inside them is as it was written).
+    void scanKept(const std::function<void(const RecordView& record, std::size_t present)>& visit) const;
+
     // Modification time of the table file (indexes never go by it).
     std::filesystem::file_time_type modified() const;
 
@@ -143,7 +157,9 @@ private:
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
     void writeLocked(const Record& record);
-    [[noreturn]] void undone(bool restored);
+    // `ownChange`: the error is this table's write (a WriteError gets the note of what became
+    // of the file); otherwise it is what followed an append, which was taken back or not.
+    [[noreturn]] void undone(bool restored, bool ownChange = true);
     void rewriteKeeping(const std::function<bool(const RecordView&)>& keep);
     void syncLocked();
     void loadIndexes(const std::vector<std::shared_ptr<Index>>& which);

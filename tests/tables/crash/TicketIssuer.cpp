@@ -1,7 +1,7 @@
 // Issues delivery tickets as the shipping screen does, one for every byte read from stdin, and
-// reports each ticket on stdout once it is written: the load is booked on its order (NUGE + 1,
-// CH + LUBE, JAN = YE - CH), then the ticket is appended with the next number, taken from the
-// last ticket under the ticket file's header lock.
+// reports each ticket on stdout once it is written: the ticket is appended with the next number,
+// taken from the last ticket under the ticket file's header lock, and then, in the same hold, its
+// load booked on its order (NUGE + 1, CH + LUBE, JAN = YE - CH).
 //
 //   ticket_issuer SCHEDULE TICKETS ORDER
 
@@ -59,7 +59,6 @@ int main(int argc, char** argv)
             o.setNumber("NUGE", o.number("NUGE") + 1);
             o.setNumber("CH", ch);
             o.setNumber("JAN", o.number("YE") - ch);
-            schedule.write(o);
             int number = 0;
             tickets.appendWith([&](dbf::Table& t) {
                 number = nextNumber(t);
@@ -75,7 +74,7 @@ int main(int argc, char** argv)
                 r.setText("BNO", "1");
                 r.setNumber("CHEK", 0);
                 return r;
-            });
+            }, [&](std::uint32_t) { schedule.write(o); });
             std::printf("%d\n", number);
             std::fflush(stdout);
         }

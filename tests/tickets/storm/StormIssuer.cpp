@@ -1,8 +1,9 @@
 // One workstation issuing tickets as fast as it can: the plant's queue row ROW is issued COUNT
 // times through the program's ticket issue, on the day's files of DAY (yyyy-mm-dd) in WORKDIR,
 // printing off. With its tables open it writes "ready" on stdout and waits for one byte on stdin
-// before the first ticket, so that several of them start together; it exits 0 when every ticket
-// is written.
+// before the first ticket, so that several of them start together; after each ticket it writes
+// the number its plant's print buffer holds (the ticket's own while no other station of the
+// plant issues), and it exits 0 when every ticket is written.
 //
 //   ticket_storm WORKDIR DAY PLANT ROW COUNT
 
@@ -20,6 +21,7 @@
 
 #include <QDate>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -97,6 +99,9 @@ int main(int argc, char** argv)
             issuer.song_prt(plant);
             if (!(state.*plant.issued)[static_cast<std::size_t>(row - 1)])
                 throw std::runtime_error("no ticket: " + screen.status.toStdString());
+            const int buffer = plant.number == 2 ? tables::area::SONG2_PRT : tables::area::SONG_PRT;
+            std::printf("%ld\n", std::lround(ws.area(buffer).table().read(1).number("CONO")));
+            std::fflush(stdout);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ticket_storm: %s\n", e.what());
