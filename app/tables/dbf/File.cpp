@@ -13,6 +13,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// Older mingw-w64 headers lack it; the value is the system's.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
