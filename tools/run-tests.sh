@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, interop and GUI tests
 # through ctest, the same under the address and undefined-behaviour sanitizers, a short fuzz
-# run of the table parser, the Windows component and the table store under wine, the table store on
-# a real SMB
-# share (two workstations in a qemu guest).
+# run of the table parser, the Windows component and the table store under wine, and the table
+# store on a real SMB share (two workstations in a qemu guest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
