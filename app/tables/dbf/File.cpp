@@ -155,6 +155,21 @@ File File::openOrCreate(const std::filesystem::path& path)
     return f;
 }
 
+std::optional<File> File::createNew(const std::filesystem::path& path)
+{
+    File f;
+    f.name_ = path.string();
+    HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)
+            return std::nullopt;
+        throw Error(f.name_, "파일을 만들 수 없습니다 (" + lastError() + ")");
+    }
+    f.handle_ = h;
+    return f;
+}
+
 void File::replace(File& current, File&& replacement)
 {
     const std::wstring target = std::filesystem::path(current.name_).wstring();
@@ -355,6 +370,19 @@ File File::openOrCreate(const std::filesystem::path& path)
     f.fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0666);
     if (f.fd_ < 0)
         throw Error(f.name_, "파일을 만들거나 열 수 없습니다 (" + lastError() + ")");
+    return f;
+}
+
+std::optional<File> File::createNew(const std::filesystem::path& path)
+{
+    File f;
+    f.name_ = path.string();
+    f.fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+    if (f.fd_ < 0) {
+        if (errno == EEXIST)
+            return std::nullopt;
+        throw Error(f.name_, "파일을 만들 수 없습니다 (" + lastError() + ")");
+    }
     return f;
 }
 

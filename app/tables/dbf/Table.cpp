@@ -21,8 +21,9 @@
 namespace dbf {
 namespace {
 
-// Locks follow the Clipper-style convention of the dBASE family: advisory byte-range locks far
-// past the end of the data, so they never cover bytes that anybody reads or writes.
+// Locks follow the Clipper-style convention of the dBASE family: byte-range locks far past the
+// end of the data, so they never cover bytes that anybody reads or writes (on Windows a lock is
+// mandatory and would make the bytes under it unreadable for every other desk; see Table.h).
 //   lockBase            the header: held while appending, overwriting a record, zapping and
 //                       packing (each moves the change stamp), and while index files are
 //                       checked, rebuilt or replaced
