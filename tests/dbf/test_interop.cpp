@@ -29,7 +29,8 @@ std::filesystem::path scriptDir()
 {
     if (const char* src = std::getenv("MIXYARD_SOURCE_DIR"))
         return std::filesystem::path(src) / "tests" / "dbf" / "interop";
-    return std::filesystem::path(__FILE__).parent_path() / "interop";
+    // Not __FILE__: a compiler cache may have made it relative to the build folder.
+    return std::filesystem::path(MIXYARD_SOURCE_DIR) / "tests" / "dbf" / "interop";
 }
 
 struct Child {
