@@ -2,17 +2,22 @@
 // desks of both kinds can work the same folder at once (tests/desks/test-desks.sh).
 //
 //   desk_worker TABLE create ROWS             makes the table with ROWS records and its indexes
-//   desk_worker TABLE storm TAG COUNT SEED    appends COUNT records named TAG-0 ... and, after
+//   desk_worker TABLE storm TAG COUNT SEED [STOP]
+//                                             appends COUNT records named TAG-0 ... and, after
 //                                             each, overwrites the number of a random record;
 //                                             every few steps opens the table once more,
 //                                             shared, and reads it through; prints "TAG i"
-//                                             once record TAG-i is written
+//                                             once record TAG-i is written; with STOP, the
+//                                             process ends at its STOP-th write call as if
+//                                             killed there
 //   desk_worker TABLE check ROWS TAG:COUNT... the table holds the ROWS first records and every
 //                                             TAG-i once, its count, size and end mark agree,
 //                                             and every index file equals a rebuild; TAG:COUNT+
 //                                             lets TAG-COUNT be there too (a writer killed
 //                                             after writing it, before saying so)
-//   desk_worker TABLE mend                    opens the table exclusively with repair
+//   desk_worker TABLE mend                    opens the table as a desk does; when that is
+//                                             refused, exclusively with repair; prints
+//                                             "sound" or "mended"
 //
 // On Windows a byte-range lock is mandatory: no other desk can read the bytes it covers. The
 // storm therefore asks, before each of its reads, for a shared lock over every byte the table
@@ -216,7 +221,10 @@ int main(int argc, char** argv)
     try {
         if (a.size() == 4 && a[2] == "create") {
             create(a[1], std::stol(a[3]));
-        } else if (a.size() == 6 && a[2] == "storm") {
+        } else if ((a.size() == 6 || a.size() == 7) && a[2] == "storm") {
+            std::optional<dbf::WriteFault> stop;
+            if (a.size() == 7)
+                stop.emplace(std::stoi(a[6]), dbf::WriteFault::Kind::Stop);
             storm(a[1], a[3], std::stol(a[4]), static_cast<unsigned>(std::stoul(a[5])));
         } else if (a.size() >= 4 && a[2] == "check") {
             std::map<std::string, Expected> counts;
@@ -226,9 +234,17 @@ int main(int argc, char** argv)
             }
             check(a[1], std::stol(a[3]), counts);
         } else if (a.size() == 3 && a[2] == "mend") {
-            openIndexed(a[1], {.access = dbf::Access::Exclusive, .repair = true});
+            try {
+                openIndexed(a[1]);
+                std::puts("sound");
+            } catch (const dbf::Error& e) {
+                std::fprintf(stderr, "desk_worker: %s\n", e.what());
+                openIndexed(a[1], {.access = dbf::Access::Exclusive, .repair = true});
+                std::puts("mended");
+            }
         } else {
-            std::fputs("usage: desk_worker TABLE create ROWS | storm TAG COUNT SEED | check ROWS TAG:COUNT... | mend\n",
+            std::fputs("usage: desk_worker TABLE create ROWS | storm TAG COUNT SEED [STOP] | check ROWS TAG:COUNT... | "
+                       "mend\n",
                        stderr);
             return 2;
         }

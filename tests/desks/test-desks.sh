@@ -130,7 +130,9 @@ storm "two Windows desks" windows windows
 storm "a Linux and a Windows desk" linux windows
 
 # A Windows writer killed part-way: what it reported is there, and the next open (Linux and
-# Windows in turn) mends what the kill left.
+# Windows in turn) mends what the kill left. Odd rounds kill the wine process at a random moment;
+# even ones end it at a random write call (the store's WriteFault seam), which always lands
+# inside a change.
 kills_landed=0
 folder="$work/kill"
 mkdir -p "$folder"
@@ -139,25 +141,29 @@ desk linux "$table" create 20
 reported_before=0
 for round in $(seq 1 "$KILLS"); do
     tag="K$round"
+    stop=()
+    [ $((round % 2)) -eq 0 ] && stop=($((20 + RANDOM % 400)))
     # Started directly, not through desk(), so that $! is the wine process itself.
-    "${NORANDOM[@]}" "$WINE" "$WINDOWS" "$(winpath "$table")" storm "$tag" 100000 "$round" \
+    "${NORANDOM[@]}" "$WINE" "$WINDOWS" "$(winpath "$table")" storm "$tag" 100000 "$round" "${stop[@]}" \
         >"$folder/out" 2>"$folder/err" &
     writer=$!
-    wait_for=$((5 + RANDOM % 40))
-    for _ in $(seq 1 600); do
-        [ "$(wc -l <"$folder/out")" -ge "$wait_for" ] && break
-        sleep 0.05
-    done
-    sleep "0.0$((RANDOM % 10))"
-    kill -KILL "$writer" 2>/dev/null
+    if [ ${#stop[@]} -eq 0 ]; then
+        wait_for=$((5 + RANDOM % 40))
+        for _ in $(seq 1 600); do
+            [ "$(wc -l <"$folder/out")" -ge "$wait_for" ] && break
+            sleep 0.05
+        done
+        sleep "0.0$((RANDOM % 10))"
+        kill -KILL "$writer" 2>/dev/null
+    fi
     wait "$writer" 2>/dev/null
     status=$?
-    [ "$status" -eq 137 ] && kills_landed=$((kills_landed + 1))
+    { [ "$status" -eq 137 ] || [ "$status" -eq 86 ]; } && kills_landed=$((kills_landed + 1))
     reported=$(wc -l <"$folder/out")
     side=linux
     [ $((round % 2)) -eq 0 ] && side=windows
-    if desk "$side" "$table" mend 2>"$folder/mend.err"; then
-        pass "kill $round: the next open on $side is sound or mended ($reported records reported)"
+    if outcome=$(desk "$side" "$table" mend 2>"$folder/mend.err"); then
+        pass "kill $round: the next open on $side is $(tr -d '\r' <<<"$outcome") ($reported records reported)"
     else
         fail "kill $round: the next open on $side is sound or mended"
         cat "$folder/mend.err"
