@@ -15,9 +15,10 @@
 //                                             and every index file equals a rebuild; TAG:COUNT+
 //                                             lets TAG-COUNT be there too (a writer killed
 //                                             after writing it, before saying so)
-//   desk_worker TABLE mend                    opens the table as a desk does; when that is
-//                                             refused, exclusively with repair; prints
-//                                             "sound" or "mended"
+//   desk_worker TABLE mend                    opens the table as a desk does, and when it
+//                                             is not sound (an append stopped before its
+//                                             count, a torn tail) repairs it as --repair
+//                                             does; prints what it found
 //
 // On Windows a byte-range lock is mandatory: no other desk can read the bytes it covers. The
 // storm therefore asks, before each of its reads, for a shared lock over every byte the table
@@ -30,6 +31,7 @@
 #include "dbf/File.h"
 #include "dbf/Header.h"
 #include "dbf/IndexFile.h"
+#include "dbf/Shape.h"
 
 #include <cmath>
 #include <cstdio>
@@ -213,6 +215,19 @@ void check(const std::string& file, long rows, const std::map<std::string, Expec
         throw CheckFailed(std::to_string(faults.size()) + " faults in " + file);
 }
 
+void mend(const std::string& file)
+{
+    const dbf::Shape shape = dbf::measure(file);
+    if (!shape.damaged())
+        openIndexed(file); // a desk opens it as it is
+    if (shape.sound()) {
+        std::puts("sound");
+        return;
+    }
+    openIndexed(file, {.access = dbf::Access::Exclusive, .repair = true});
+    std::printf("mended (%s)\n", shape.damaged() ? shape.damage().c_str() : "an append stopped before its count");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -234,14 +249,7 @@ int main(int argc, char** argv)
             }
             check(a[1], std::stol(a[3]), counts);
         } else if (a.size() == 3 && a[2] == "mend") {
-            try {
-                openIndexed(a[1]);
-                std::puts("sound");
-            } catch (const dbf::Error& e) {
-                std::fprintf(stderr, "desk_worker: %s\n", e.what());
-                openIndexed(a[1], {.access = dbf::Access::Exclusive, .repair = true});
-                std::puts("mended");
-            }
+            mend(a[1]);
         } else {
             std::fputs("usage: desk_worker TABLE create ROWS | storm TAG COUNT SEED [STOP] | check ROWS TAG:COUNT... | "
                        "mend\n",

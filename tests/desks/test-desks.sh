@@ -23,7 +23,8 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 NORANDOM=(setarch "$(uname -m)" -R)
 STORM=${DESK_STORM:-200}     # appends per desk and storm
-KILLS=${DESK_KILLS:-6}       # Windows writers killed part-way
+KILLS=${DESK_KILLS:-4}       # Windows writers killed at a random moment
+STOPS=${DESK_STOPS:-48}      # Windows writers ended at one write call after another
 
 passed=0
 failed=0
@@ -130,19 +131,20 @@ storm "two Windows desks" windows windows
 storm "a Linux and a Windows desk" linux windows
 
 # A Windows writer killed part-way: what it reported is there, and the next open (Linux and
-# Windows in turn) mends what the kill left. Odd rounds kill the wine process at a random moment;
-# even ones end it at a random write call (the store's WriteFault seam), which always lands
-# inside a change.
+# Windows in turn) mends what the kill left. The first rounds kill the wine process at a random
+# moment; the others end it at a write call (the store's WriteFault seam), each round one call
+# later than the one before, so that together they stop a writer at every step of a change.
 kills_landed=0
 folder="$work/kill"
 mkdir -p "$folder"
 table="$folder/T.DBF"
 desk linux "$table" create 20
 reported_before=0
-for round in $(seq 1 "$KILLS"); do
+stop_base=$((60 + RANDOM % 60))
+for round in $(seq 1 $((KILLS + STOPS))); do
     tag="K$round"
     stop=()
-    [ $((round % 2)) -eq 0 ] && stop=($((20 + RANDOM % 400)))
+    [ "$round" -gt "$KILLS" ] && stop=($((stop_base + round - KILLS - 1)))
     # Started directly, not through desk(), so that $! is the wine process itself.
     "${NORANDOM[@]}" "$WINE" "$WINDOWS" "$(winpath "$table")" storm "$tag" 100000 "$round" "${stop[@]}" \
         >"$folder/out" 2>"$folder/err" &
@@ -170,18 +172,23 @@ for round in $(seq 1 "$KILLS"); do
     fi
     expected+=("$tag:$reported+")
     [ "$reported" -gt 0 ] && reported_before=1
-done
-for side in linux windows; do
-    if desk "$side" "$table" check 20 "${expected[@]}" 2>"$folder/check.err"; then
-        pass "after $KILLS kills: every reported record once, indexes equal a rebuild (read on $side)"
-    else
-        fail "after $KILLS kills: every reported record once, indexes equal a rebuild (read on $side)"
+    # After each kill, not only at the end: a later writer may rebuild what a kill left wrong.
+    if ! desk "$side" "$table" check 20 "${expected[@]}" 2>"$folder/check.err"; then
+        fail "kill $round: every reported record once, indexes equal a rebuild (read on $side)"
         head -20 "$folder/check.err"
     fi
 done
-if [ "$kills_landed" -eq "$KILLS" ] && [ "$reported_before" -eq 1 ]; then
+for side in linux windows; do
+    if desk "$side" "$table" check 20 "${expected[@]}" 2>"$folder/check.err"; then
+        pass "after $((KILLS + STOPS)) kills: every reported record once, indexes equal a rebuild (read on $side)"
+    else
+        fail "after $((KILLS + STOPS)) kills: every reported record once, indexes equal a rebuild (read on $side)"
+        head -20 "$folder/check.err"
+    fi
+done
+if [ "$kills_landed" -eq $((KILLS + STOPS)) ] && [ "$reported_before" -eq 1 ]; then
     pass "every kill landed while the writer was writing"
 else
-    fail "every kill landed while the writer was writing ($kills_landed of $KILLS)"
+    fail "every kill landed while the writer was writing ($kills_landed of $((KILLS + STOPS)))"
 fi
 finish
