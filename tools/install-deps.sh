@@ -12,6 +12,8 @@ packages=(
   python3 python3-dbfread python3-dbf gdal-bin libshp-dev
   clang-16 libclang-rt-16-dev
   samba qemu-system-x86 busybox-static kmod cpio file
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  googletest wine64
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, interop and GUI tests
 # through ctest, the same under the address and undefined-behaviour sanitizers, a short fuzz
-# run of the table parser, the Windows component under wine, and the table store on a real SMB
-# share (two workstations in a qemu guest).
+# run of the table parser, the Windows component and the table store under wine, and the table
+# store on a real SMB share (two workstations in a qemu guest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -24,6 +24,8 @@ fi
 if [ -f netdrive/test-windows.sh ]; then
   bash netdrive/test-windows.sh
 fi
+# The table store on Windows desks under wine, and beside a Linux desk on one folder.
+bash tests/desks/test-desks.sh
 
 # The table store on a real SMB share: a private smbd and a qemu guest with two sessions.
 tools/smb-guest/test.sh

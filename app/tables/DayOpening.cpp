@@ -2,10 +2,10 @@
 
 #include "Catalog.h"
 #include "Workspace.h"
+#include "dbf/File.h"
 #include "dbf/Index.h"
 #include "dbf/IndexFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -107,13 +107,8 @@ void createFromTemplate(const std::filesystem::path& templ, const std::filesyste
         // that another workstation made and opened in the meantime can delete it. The name is
         // taken by an exclusive create, which fails when the file exists (another workstation
         // made it: that one is kept), and the table is copied into it.
-        std::FILE* made = std::fopen(target.string().c_str(), "wbx");
-        if (!made) {
-            if (std::filesystem::exists(target))
-                return;
-            throw dbf::Error(target.string(), "오늘 파일을 만들 수 없습니다 (시스템 오류 " + std::to_string(errno) + ")");
-        }
-        std::fclose(made);
+        if (!dbf::File::createNew(target))
+            return;
         try {
             dbf::Table::copyFile(scratch.path(), target);
         } catch (...) {

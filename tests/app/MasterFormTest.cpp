@@ -334,6 +334,44 @@ TEST_F(MasterFormTest, AWholeCodeThatIsThereAlreadyIsEmptiedOnLeavingTheCell)
     EXPECT_TRUE(deleted(area::IM_GER, added));
 }
 
+// While deleted rows are shown, a code that only a deleted row holds is taken all the same: the
+// deleted row may be restored.
+TEST_F(MasterFormTest, AWholeCodeHeldOnlyByAShownDeletedRowIsTaken)
+{
+    struct Case {
+        MasterKind kind;
+        int area;
+        const char* field;
+        const char* code; // record 2's
+    };
+    const Case cases[] = {{MasterKind::Customers, area::IM_GER, "GCODE", "100002"},
+                          {MasterKind::Sites, area::IM_HYUN, "HCODE", "0002"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_EQ(field(c.area, 2, c.field), c.code);
+        area(c.area).setDeleted(2, true);
+        ws.setShowDeleted(true);
+        MasterForm* form = maintain(c.kind);
+        key(form, Qt::Key_Insert);
+        const std::uint32_t added = form->currentRecno();
+        form->grid()->setCurrentIndex(form->model()->index(rowOf(form, added), 0));
+        ASSERT_NE(type(form, c.code), nullptr);
+        key(form, Qt::Key_Return);
+        ASSERT_EQ(field(c.area, added, c.field), c.code);
+        const std::size_t before = messages.shown().size();
+        form->grid()->setCurrentIndex(form->model()->index(rowOf(form, added), 1));
+        settle();
+        ASSERT_GT(messages.shown().size(), before);
+        EXPECT_EQ(messages.last().text, "이미존재");
+        EXPECT_EQ(field(c.area, added, c.field), "");
+        EXPECT_EQ(field(c.area, 2, c.field), c.code);
+        EXPECT_TRUE(deleted(c.area, 2));
+        form->exitButton()->click();
+        settle();
+        ws.setShowDeleted(false);
+    }
+}
+
 TEST_F(MasterFormTest, DelAsksAndDeletesTheCurrentRowAlsoInPickMode)
 {
     MasterForm* form = pick(MasterKind::Sites, "0002");

@@ -63,6 +63,28 @@ TEST_F(WorkAreaModelTest, EditsReachTheFileAtOnce)
     EXPECT_FALSE(m->setData(m->index(0, 0), "999999")); // not editable
 }
 
+// A logical field shows as the store reads it, whichever letter another program wrote.
+TEST_F(WorkAreaModelTest, LogicalFieldsShowYesAsTrue)
+{
+    const auto file = dir / "FLAGS.DBF";
+    const std::vector<dbf::FieldDef> fields = {{"OK", dbf::FieldType::Logical, 1, 0}};
+    dbf::Table::create(file, fields);
+    const std::string letters = "YyNn?";
+    {
+        dbf::Table t = dbf::Table::open(file);
+        for (const char c : letters) {
+            dbf::Record r = t.blank();
+            r.setRaw(0, std::string(1, c));
+            t.append(r);
+        }
+    }
+    tables::WorkArea& flags = ws.open(90, "FLAGS", file);
+    WorkAreaModel m(flags, {{"확인", "OK"}});
+    ASSERT_EQ(m.rowCount(), 5);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(m.data(m.index(row, 0)).toString(), row < 2 ? "T" : "F") << letters[static_cast<std::size_t>(row)];
+}
+
 TEST_F(WorkAreaModelTest, NumbersFollowTheColumnFormat)
 {
     tables::WorkArea& hoching = ws.open(tables::catalog::HOCHING);

@@ -212,6 +212,16 @@ const std::vector<Operation>& operations()
          },
          [](const fs::path& d) { EXPECT_EQ(Table::open(d / "T.DBF").read(2).text("SAHO"), "서해산업개발"); },
          {"T.DBF"}},
+        {"deletion mark",
+         [](const fs::path& d) {
+             // A header dated some other day: the mark dates it today, and a failure takes that back.
+             std::string bytes = readAll(ticketTable(d));
+             bytes.replace(1, 3, std::string{101, 2, 3});
+             writeAll(d / "T.DBF", bytes);
+         },
+         [](const fs::path& d) { Table::open(d / "T.DBF").setDeleted(2, true); },
+         [](const fs::path& d) { EXPECT_TRUE(Table::open(d / "T.DBF").read(2).deleted()); },
+         {"T.DBF"}},
         {"overwrite with index files", [](const fs::path& d) { indexedTable(d); },
          [](const fs::path& d) {
              Table t = Table::open(d / "T.DBF");

@@ -140,6 +140,19 @@ TEST(Cp949Decode, EveryDoubleByteCodeAgreesWithThePlatformConverter)
 
 namespace {
 
+
+// Other dBASE programs write Y and y for true beside T and t; N, n, F, f, ? (not yet set) and a
+// blank read false.
+TEST(FieldLogical, ReadsTheLettersOtherProgramsWrite)
+{
+    const std::pair<std::string_view, bool> cases[] = {{"T", true},  {"t", true},  {"Y", true},  {"y", true},
+                                                       {"F", false}, {"f", false}, {"N", false}, {"n", false},
+                                                       {"?", false}, {" ", false}};
+    for (const auto& [raw, want] : cases) {
+        const OneField record(raw, dbf::FieldType::Logical);
+        EXPECT_EQ(record.view().logical(0), want) << "'" << raw << "'";
+    }
+}
 // Numbers are written without printf when that is safe; every value must come out exactly as
 // printf's "%*.*f" writes it (or be refused by both as too wide).
 TEST(FieldNumberWriting, WritesWhatPrintfWrites)

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -242,6 +244,96 @@ TEST_F(TableTest, HeldRecordLockIsRetriedThenRefused)
     t.write(r);
     addTicket(t, 2, "B", 1);
     EXPECT_EQ(t.refreshCount(), 2u);
+}
+
+// Marking a record deleted, or restoring it, is a write like any other: while another
+// workstation holds the record's lock the mark is refused after the retries and the record's
+// first byte stays as it was.
+TEST_F(TableTest, ADeletionMarkWaitsForTheRecordLock)
+{
+    const auto p = create();
+    Table t = Table::open(p, {.locks = {.attempts = 5, .pause = std::chrono::microseconds(100)}});
+    addTicket(t, 1, "A", 1);
+    addTicket(t, 2, "B", 1);
+    t.setDeleted(2, true);
+    const dbf::Header h = dbf::parseHeader(readAll(p), p.string());
+    auto firstByte = [&](std::uint32_t recno) { return readAll(p).at(h.headerLength + (recno - 1) * h.recordLength); };
+    struct Case {
+        const char* name;
+        std::uint32_t recno;
+        bool deleted;
+    };
+    const Case cases[] = {{"delete", 1, true}, {"restore", 2, false}};
+    dbf::File other = dbf::File::open(p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char before = firstByte(c.recno);
+        ASSERT_TRUE(other.tryLock(1'000'000'000 + c.recno, 1, dbf::File::LockKind::Write));
+        EXPECT_THROW(t.setDeleted(c.recno, c.deleted), dbf::LockError);
+        EXPECT_EQ(firstByte(c.recno), before);
+        other.unlock(1'000'000'000 + c.recno, 1);
+        t.setDeleted(c.recno, c.deleted);
+        EXPECT_EQ(firstByte(c.recno), c.deleted ? '*' : ' ');
+    }
+}
+
+// A table the store makes or changes carries today's date in its header (byte 1 the year - 1900,
+// bytes 2 and 3 the month and the day), as dBASE readers expect; every kind of change is tried
+// on a header that says 2001-02-03.
+TEST_F(TableTest, EveryChangeDatesTheHeaderToday)
+{
+    auto today = [] {
+        const std::time_t now = std::time(nullptr);
+        const std::tm* tm = std::localtime(&now);
+        return std::string{static_cast<char>(tm->tm_year), static_cast<char>(tm->tm_mon + 1),
+                           static_cast<char>(tm->tm_mday)};
+    };
+    auto dateOf = [](const std::filesystem::path& file) { return readAll(file).substr(1, 3); };
+    const auto other = create("O.DBF");
+    {
+        Table o = Table::open(other);
+        addTicket(o, 9, "O", 1);
+    }
+    const std::string before = today();
+    EXPECT_EQ(dateOf(create("NEW.DBF")), before);
+
+    const auto p = create();
+    {
+        Table t = Table::open(p);
+        for (int i = 1; i <= 3; ++i)
+            addTicket(t, i, "A", 1);
+    }
+    struct Change {
+        const char* name;
+        Access access;
+        std::function<void(Table&)> run;
+    };
+    const Change changes[] = {
+        {"append", Access::Shared, [](Table& t) { addTicket(t, 4, "B", 1); }},
+        {"overwrite", Access::Shared, [](Table& t) { t.write(t.read(1)); }},
+        {"update", Access::Shared, [](Table& t) { t.update(2, [](dbf::Record&) { return true; }); }},
+        {"delete", Access::Shared, [](Table& t) { t.setDeleted(3, true); }},
+        {"restore", Access::Shared, [](Table& t) { t.setDeleted(3, false); }},
+        {"append from", Access::Shared, [&](Table& t) {
+             Table o = Table::open(other);
+             t.appendFrom(o);
+         }},
+        {"pack", Access::Exclusive, [](Table& t) { t.pack(); }},
+        {"zap", Access::Exclusive, [](Table& t) { t.zap(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = readAll(p);
+        bytes.replace(1, 3, std::string{101, 2, 3});
+        writeAll(p, bytes);
+        {
+            Table t = Table::open(p, {.access = c.access});
+            c.run(t);
+        }
+        const std::string date = dateOf(p);
+        EXPECT_TRUE(date == before || date == today()) << int(date[0]) << "-" << int(date[1]) << "-" << int(date[2]);
+        EXPECT_EQ(dbf::parseHeader(readAll(p), p.string()).updated.year, 1900 + static_cast<unsigned char>(date[0]));
+    }
 }
 
 TEST_F(TableTest, TwoProcessesAppendingAtOnceLoseNothing)

@@ -11,6 +11,7 @@
 #include "dbf/IndexFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -248,6 +249,83 @@ INSTANTIATE_TEST_SUITE_P(
                       TrustCase{"UnchangedWithTheSameTime", false, 0, false},
                       TrustCase{"UnchangedAndTheIndexLooksOlder", false, -3600, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that passes every test of its header (stamp, expression, key length, entry count, key
+// order) but lists one record twice and leaves another out is not taken: it is rebuilt, and a
+// walk of the index visits every record once.
+TEST_F(TableIndexes, AFileListingARecordTwiceIsRebuilt)
+{
+    const auto p = makeTable({{"가", 1}, {"나", 2}, {"다", 3}, {"라", 4}, {"마", 5}});
+    auto forge = [&](dbf::IndexImage& image) {
+        ASSERT_EQ(image.entries.size(), 5u);
+        ASSERT_EQ(image.entries[2].recno, 3u);
+        image.entries[2].recno = 2; // record 2 twice, record 3 nowhere; the keys stay in order
+    };
+    dbf::IndexImage ndx = dbf::readNdx(dir / "SAHO.NDX");
+    forge(ndx);
+    dbf::writeNdx(dir / "SAHO.NDX", ndx);
+    std::vector<dbf::IndexTag> tags = dbf::readMdx(dir / "T.MDX");
+    for (auto& tag : tags) {
+        if (tag.name == "T_SAHO")
+            forge(tag.image);
+    }
+    dbf::writeMdx(dir / "T.MDX", "T.DBF", tags);
+
+    Table t = Table::open(p);
+    indexworker::attachIndexes(t);
+    for (const char* name : {"SAHO", "T_SAHO"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint32_t> walked = recnos(*t.index(name));
+        EXPECT_EQ(walked, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    }
+    expectKeysMatchRecords(t);
+    EXPECT_EQ(checkIndexFiles(p).current, 4);
+}
+
+// Date keys are the Julian day numbers other dBASE programs store, in the NDX file and in the
+// MDX tag alike: checked in the stored bytes against known days.
+TEST_F(TableIndexes, DateKeysAreJulianDayNumbers)
+{
+    const std::vector<dbf::FieldDef> fields = {{"DATE", dbf::FieldType::Date, 8, 0}};
+    const auto p = create("D.DBF", fields);
+    struct Day {
+        dbf::Date date;
+        double julian;
+    };
+    // In key order, each in its own record: record n holds days[n - 1].
+    const Day days[] = {{{1970, 1, 1}, 2440588}, {{2000, 1, 1}, 2451545}, {{2024, 2, 29}, 2460370}};
+    {
+        Table t = Table::open(p);
+        t.attach(Index::ndx(dir / "DATE.NDX", "DATE"));
+        t.attach(Index::tag("T_DATE", "DATE"));
+        for (const Day& d : days) {
+            dbf::Record r = t.blank();
+            r.setDate("DATE", d.date);
+            t.append(r);
+        }
+    }
+    auto doubleBytes = [](double v) {
+        std::string b(8, '\0');
+        std::memcpy(b.data(), &v, 8);
+        return b;
+    };
+    // NDX: one leaf at byte 512; each item is the child page, the record number and the key.
+    const indextest::Bytes ndx = indextest::readBytes(dir / "DATE.NDX");
+    ASSERT_EQ(indextest::u32(ndx, 512), 3u);
+    for (std::size_t i = 0; i < std::size(days); ++i) {
+        EXPECT_EQ(indextest::u32(ndx, 512 + 4 + 16 * i + 4), i + 1) << i;
+        EXPECT_EQ(indextest::f64(ndx, 512 + 4 + 16 * i + 8), days[i].julian) << i;
+    }
+    // MDX: each key's bytes are in the file, and read back in key order.
+    const std::string mdx = readAll(dir / "D.MDX");
+    for (const Day& d : days)
+        EXPECT_NE(mdx.find(doubleBytes(d.julian)), std::string::npos) << d.julian;
+    const std::vector<dbf::IndexTag> tags = dbf::readMdx(dir / "D.MDX");
+    ASSERT_EQ(tags.size(), 1u);
+    ASSERT_EQ(tags[0].image.entries.size(), std::size(days));
+    for (std::size_t i = 0; i < std::size(days); ++i)
+        EXPECT_EQ(tags[0].image.entries[i].number, days[i].julian) << i;
+}
 
 // A change that another workstation's indexes hold in memory is seen at the next move in an
 // order, and the files it finds are taken (its own stamp is on them).

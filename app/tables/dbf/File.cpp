@@ -13,6 +13,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// Older mingw-w64 headers lack it; the value is the system's.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,6 +154,21 @@ File File::openOrCreate(const std::filesystem::path& path)
                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw Error(f.name_, "파일을 만들거나 열 수 없습니다 (" + lastError() + ")");
+    f.handle_ = h;
+    return f;
+}
+
+std::optional<File> File::createNew(const std::filesystem::path& path)
+{
+    File f;
+    f.name_ = path.string();
+    HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)
+            return std::nullopt;
+        throw Error(f.name_, "파일을 만들 수 없습니다 (" + lastError() + ")");
+    }
     f.handle_ = h;
     return f;
 }
@@ -354,6 +373,19 @@ File File::openOrCreate(const std::filesystem::path& path)
     f.fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT, 0666);
     if (f.fd_ < 0)
         throw Error(f.name_, "파일을 만들거나 열 수 없습니다 (" + lastError() + ")");
+    return f;
+}
+
+std::optional<File> File::createNew(const std::filesystem::path& path)
+{
+    File f;
+    f.name_ = path.string();
+    f.fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+    if (f.fd_ < 0) {
+        if (errno == EEXIST)
+            return std::nullopt;
+        throw Error(f.name_, "파일을 만들 수 없습니다 (" + lastError() + ")");
+    }
     return f;
 }
 

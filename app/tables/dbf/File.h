@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace dbf {
@@ -18,6 +19,9 @@ public:
     static File open(const std::filesystem::path& path, bool create = false);
     // Opens the file, making it when it does not exist; never empties it.
     static File openOrCreate(const std::filesystem::path& path);
+    // Makes the file, empty, only when no file has the name yet: nullopt when one has (another
+    // workstation made it first). One step of the file system, also on a file server.
+    static std::optional<File> createNew(const std::filesystem::path& path);
     // Renames `replacement`'s file onto `current`'s path, replacing that file, and leaves
     // `current` holding the replacement's handle (and its locks) under its own name. The old file
     // must be open nowhere else. On POSIX the rename is atomic and the old handle is closed after

@@ -21,8 +21,9 @@
 namespace dbf {
 namespace {
 
-// Locks follow the Clipper-style convention of the dBASE family: advisory byte-range locks far
-// past the end of the data, so they never cover bytes that anybody reads or writes.
+// Locks follow the Clipper-style convention of the dBASE family: byte-range locks far past the
+// end of the data, so they never cover bytes that anybody reads or writes (on Windows a lock is
+// mandatory and would make the bytes under it unreadable for every other desk; see Table.h).
 //   lockBase            the header: held while appending, overwriting a record, zapping and
 //                       packing (each moves the change stamp), and while index files are
 //                       checked, rebuilt or replaced
@@ -214,12 +215,19 @@ Date today()
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-// The bytes 1 to 7 of a header: the date of the last change (today) and the record count.
-std::array<unsigned char, 7> dateAndCount(std::uint32_t n)
+// The bytes 1 to 3 of a header: the date of the last change, today.
+std::array<unsigned char, 3> dateBytes()
 {
     const Date d = today();
     return {static_cast<unsigned char>(d.year - 1900), static_cast<unsigned char>(d.month),
-            static_cast<unsigned char>(d.day),         static_cast<unsigned char>(n & 0xFF),
+            static_cast<unsigned char>(d.day)};
+}
+
+// The bytes 1 to 7 of a header: the date of the last change (today) and the record count.
+std::array<unsigned char, 7> dateAndCount(std::uint32_t n)
+{
+    const auto d = dateBytes();
+    return {d[0], d[1], d[2], static_cast<unsigned char>(n & 0xFF),
             static_cast<unsigned char>((n >> 8) & 0xFF), static_cast<unsigned char>((n >> 16) & 0xFF),
             static_cast<unsigned char>(n >> 24)};
 }
@@ -376,6 +384,14 @@ struct Table::State {
         unsigned char b[changeStampSize];
         encodeChangeStamp(stamp, b);
         file.writeAt(changeStampAt, b, sizeof b);
+    }
+
+    // Any change dates the header, as dBASE readers expect. Without the header lock too: the
+    // three bytes are today's for every writer, and the count beside them is not touched.
+    void writeDate()
+    {
+        const auto b = dateBytes();
+        file.writeAt(1, b.data(), b.size());
     }
 
     bool indexesCurrent() const { return stamp != 0 && stamp == indexedStamp && count == indexedCount; }
@@ -704,6 +720,7 @@ void Table::writeLocked(const Record& record)
         before = read(recno);
     }
     Undo undo(s_->file);
+    undo.keep(1, 3);
     undo.keep(changeStampAt, changeStampSize);
     if (before)
         undo.keep(s_->recordOffset(recno), before->bytes());
@@ -711,6 +728,7 @@ void Table::writeLocked(const Record& record)
         undo.keep(s_->recordOffset(recno), s_->header.recordLength);
     try {
         s_->newStamp();
+        s_->writeDate();
         {
             LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
             s_->file.writeAt(s_->recordOffset(recno), record.bytes().data(), record.bytes().size());
@@ -831,7 +849,15 @@ void Table::setDeleted(std::uint32_t recno, bool deleted)
     // Indexes keep deleted records too: a mark moves no key and leaves the stamp alone.
     const char mark = deleted ? '*' : ' ';
     LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
-    s_->file.writeAt(s_->recordOffset(recno), &mark, 1);
+    Undo undo(s_->file);
+    undo.keep(1, 3);
+    try {
+        s_->writeDate();
+        s_->file.writeAt(s_->recordOffset(recno), &mark, 1);
+    } catch (...) {
+        undo.restore();
+        throw;
+    }
 }
 
 void Table::zap()

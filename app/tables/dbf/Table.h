@@ -62,6 +62,22 @@ struct CreateOptions {
 // mark and the new count; every write is handed to the operating system before the call returns.
 // A change that fails part-way (a full disk, a refused write) is taken back before the error is
 // thrown: the files are as they were before the call.
+//
+// Locks. Every lock is a one-byte range far past the end of any table (offset 1,000,000,000 and
+// up), in the .DBF and in the .DBT file alike, and taken the same way on every system, so that a
+// Linux desk and a Windows desk on one folder exclude each other:
+//   999,999,999          the open mode: a shared opener holds a read (shared) lock on it for as
+//                        long as the table is open, an exclusive opener a write lock
+//   1,000,000,000        the header: held (write) while appending, overwriting, zapping and
+//                        packing, and while index files are checked, rebuilt or replaced; in
+//                        the .DBT file, while its next free block moves
+//   1,000,000,000 + n    record n: held (write) for the moment it is overwritten or its
+//                        deletion mark changes
+// Linux: fcntl open-file-description locks (F_OFD_SETLK), advisory. Windows: LockFileEx, which
+// is mandatory: no other handle may read or write the bytes a lock covers. No lock ever covers a
+// byte of data, so no desk's read is refused because another desk holds a lock. Wine keeps a
+// Windows lock as a POSIX lock on the same bytes, and on a Samba share both kinds of client
+// reach the server's one lock table: the two kinds meet only because the offsets are the same.
 class Table {
 public:
     static void create(const std::filesystem::path& file, std::span<const FieldDef> fields,
