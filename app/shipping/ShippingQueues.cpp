@@ -167,12 +167,17 @@ void ShippingQueues::recomputeTotals() { window_.totals(); }
 
 void ShippingQueues::focusInputButton(const Plant& p)
 {
+    // A ticket issued at a panel's B leaves the focus where the operator is typing.
+    if (panelMessages_.handling())
+        return;
     if (QAbstractButton* b = inputs_[index(p.number)])
         b->setFocus(Qt::OtherFocusReason);
 }
 
 void ShippingQueues::focusNumberCell(const Plant& p, int row)
 {
+    if (panelMessages_.handling())
+        return;
     if (QueueView* v = view(p.number))
         v->focusCell(row, QueueView::No);
 }

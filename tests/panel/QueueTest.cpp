@@ -492,6 +492,9 @@ TEST_P(WhilePanelBusy, CommandIsRefused)
     EXPECT_EQ(rig.row(1, 2).number("CODE"), 62);
     EXPECT_EQ(rig.tickets.issued(1), 0);
     EXPECT_TRUE(rig.memory(1).written().isEmpty());
+    // The refusal is said, naming the plant whose message is being handled.
+    const QString busyPlant = c.flag == &ProgramState::pbsangsan ? QStringLiteral("1") : QStringLiteral("2");
+    EXPECT_EQ(rig.screen.lastStatus(), busyPlant + u(texts::queue::panelBusy));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -501,6 +504,54 @@ INSTANTIATE_TEST_SUITE_P(
                     BusyCase{"SelectorDelete", &ProgramState::pbsangsan2, [](LoadingQueue& q) { q.deleteBySelector(2); }},
                     BusyCase{"SelectorIssue", &ProgramState::pbsangsan, [](LoadingQueue& q) { q.issueBySelector(2); }}),
     [](const auto& info) { return info.param.name; });
+
+// The operator works on one plant's row while either panel's letters arrive: after each message
+// the selected plant and both current rows are what the operator chose.
+TEST(PanelMessages, LeaveTheOperatorsChoiceAsItWas)
+{
+    const struct {
+        int panel;
+        const char* letters;
+        int selected;
+        int row1;
+        int row2;
+    } cases[] = {
+        {1, "B", 2, 3, 2},  // the ticket of plant 1's row 1 while plant 2's row 2 is typed in
+        {1, "N", 1, 2, 0},  // plant 1 shifted under the operator's row 2
+        {2, "NB", 1, 3, 1}, // plant 2 shifted, sent and issued while plant 1 is chosen
+        {2, "E", 2, 0, 3},
+    };
+    for (const auto& c : cases) {
+        PanelRig rig(panelSettings("2", 0));
+        rig.openPorts();
+        for (int p = 1; p <= 2; ++p)
+            for (int r = 1; r <= 3; ++r)
+                rig.loadRow(p, r, 10 * p + r, "1-180", 6.0, "1021");
+        selectPlant(rig.state, c.selected);
+        rig.state.ip_pos = c.row1;
+        rig.state.ip_pos2 = c.row2;
+        rig.state.recpos = 7;
+
+        rig.receive(c.panel, c.letters);
+
+        SCOPED_TRACE(std::string("panel ") + std::to_string(c.panel) + " " + c.letters);
+        EXPECT_EQ(rig.state.bp1_sele, c.selected == 1 ? 1 : 0);
+        EXPECT_EQ(rig.state.bp2_sele, c.selected == 2 ? 1 : 0);
+        EXPECT_EQ(rig.state.ip_pos, c.row1);
+        EXPECT_EQ(rig.state.ip_pos2, c.row2);
+        EXPECT_EQ(rig.state.recpos, 7);
+    }
+    // The letters did their work all the same: the B issued plant 1's row 1.
+    PanelRig rig;
+    rig.openPorts();
+    rig.loadRow(1, 1, 5, "1-180", 6.0, "1021");
+    rig.state.ip_pos = 3;
+    rig.receive(1, "B");
+    EXPECT_EQ(rig.tickets.issued(1), 1);
+    EXPECT_TRUE(rig.state.sj1_prt[0]) << "row 1's ticket, not the operator's row 3";
+    EXPECT_FALSE(rig.state.sj1_prt[2]);
+    EXPECT_EQ(rig.state.ip_pos, 3);
+}
 
 TEST(WhilePanelBusy, DeleteDuringTheTicketOfABIsRefused)
 {
