@@ -4,6 +4,7 @@
 #include "MessageService.h"
 #include "OrderBooking.h"
 #include "ProgramState.h"
+#include "StatusLine.h"
 #include "TicketListTexts.h"
 #include "WorkList.h"
 #include "grid/WorkAreaModel.h"
@@ -143,6 +144,8 @@ void TicketListScreen::buildControls()
     });
     buttons->addWidget(exit);
     layout->addLayout(buttons, 2, 0, 1, 2);
+    status_ = new StatusLine(this, c_.showStatus);
+    layout->addWidget(status_, 3, 0, 1, 2);
     resize(1000, 600);
 }
 
@@ -305,11 +308,7 @@ void TicketListScreen::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void TicketListScreen::showStatus(const QString& text)
-{
-    if (c_.showStatus)
-        c_.showStatus(text);
-}
+void TicketListScreen::showStatus(const QString& text) { status_->showText(text); }
 
 void TicketListScreen::recomputeTotals()
 {

@@ -5,10 +5,12 @@
 #include "grid/WorkAreaModel.h"
 #include "tickets/TicketListScreen.h"
 #include "tickets/TicketListTexts.h"
+#include "tickets/TicketTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -136,6 +138,32 @@ TEST(TicketListScreen, ClickInTheVolumeColumnThenDelDeletesThatRowsTicket)
     QTest::keyClick(grid, Qt::Key_F7);
     EXPECT_EQ(rig.answers.shown().size(), 1u);
     rig.screen->close();
+}
+
+// The screen covers the shipping screen: a refused function says why on the screen itself.
+TEST(TicketListScreen, RefusalsShowOnTheScreensOwnStatusLine)
+{
+    const struct {
+        double chek;
+        int key;
+        const char* text;
+    } cases[] = {
+        {1, Qt::Key_F3, texts::ticketFunctions::isDeleted},
+        {5, Qt::Key_F4, texts::ticketFunctions::isReturned},
+        {0, Qt::Key_Insert, texts::ticketFunctions::notDeleted},
+    };
+    for (const auto& c : cases) {
+        ScreenRig rig;
+        rig.day.set(CHUL_SONG, 2, {{"CHEK", c.chek}});
+        ASSERT_NE(rig.open(), nullptr);
+        auto* line = rig.screen->findChild<QLineEdit*>(QStringLiteral("statusLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text().isEmpty());
+        QTest::keyClick(rig.screen->grid(), static_cast<Qt::Key>(c.key));
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.text)) << c.key;
+        EXPECT_TRUE(rig.calls.contains(QStringLiteral("status ") + QString::fromUtf8(c.text)));
+        rig.screen->close();
+    }
 }
 
 TEST(TicketListScreen, ExitWithTheOrderDeletedLeavesTheScheduleAndRecomputes)
