@@ -4,6 +4,8 @@
 //   mixyard --init DIR [--demo] [--force]
 //                                      lay out a fresh working folder (with a sample data set;
 //                                      writing over an existing installation)
+//   mixyard --demo-day DIR             a few sample orders into today's schedule of DIR, unless
+//                                      the day has orders already
 //   mixyard --reload DIR | --check DIR | --repair DIR
 //                                      the office's folder commands (FolderCommands.h)
 //   mixyard [--workdir DIR] --print-pdf LAYOUT OUT.pdf
@@ -26,6 +28,7 @@
 #include "tables/Installer.h"
 
 #include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -71,6 +74,27 @@ int install(const QString& dir, bool demo, bool force)
     return 0;
 }
 
+int layDemoDay(const QString& dir)
+{
+    const std::filesystem::path target = toPath(dir);
+    try {
+        const QDate today = QDate::currentDate();
+        const int laid = tables::layDemoDay(
+            target, std::chrono::year_month_day{std::chrono::year(today.year()), std::chrono::month(today.month()),
+                                                std::chrono::day(today.day())});
+        print(stdout, laid > 0 ? QStringLiteral("Laid %1 sample orders into today's schedule of %2")
+                                     .arg(laid)
+                                     .arg(QString::fromStdString(target.string()))
+                               : QStringLiteral("Today's schedule of %1 has orders already")
+                                     .arg(QString::fromStdString(target.string())));
+    } catch (const std::exception& e) {
+        print(stderr, QStringLiteral("mixyard: the sample orders of %1: %2")
+                          .arg(QString::fromStdString(target.string()), QString::fromUtf8(e.what())));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,6 +115,10 @@ int main(int argc, char** argv)
         QStringLiteral("init"), QStringLiteral("Lay out a fresh working folder in DIR."), QStringLiteral("DIR"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("With --init: add a small sample data set."));
+    const QCommandLineOption demoDayOption(
+        QStringLiteral("demo-day"),
+        QStringLiteral("Lay a few sample orders into today's schedule of DIR, unless it has orders."),
+        QStringLiteral("DIR"));
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("With --init: write over an existing installation."));
     const QCommandLineOption printPdfOption(
@@ -108,7 +136,7 @@ int main(int argc, char** argv)
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
+    parser.addOptions({helpOption, workdirOption, initOption, demoOption, demoDayOption, forceOption, printPdfOption, reportOption,
                        dateOption, pdfOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
@@ -148,6 +176,8 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(initOption))
         return install(parser.value(initOption), parser.isSet(demoOption), parser.isSet(forceOption));
+    if (parser.isSet(demoDayOption))
+        return layDemoDay(parser.value(demoDayOption));
     if (parser.isSet(demoOption) || parser.isSet(forceOption)) {
         print(stderr, QStringLiteral("mixyard: --demo and --force go with --init"));
         return 1;

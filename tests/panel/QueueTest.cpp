@@ -131,8 +131,9 @@ TEST_P(LoadsWaiting, CountAgainstWhatIsLeft)
 
     EXPECT_EQ(put, c.expectedRow != 0);
     ASSERT_EQ(rig.answers.shown().size(), c.asked ? 1u : 0u);
-    if (c.asked)
+    if (c.asked) {
         EXPECT_EQ(rig.answers.last().text, u(texts::queue::overSchedule));
+    }
     if (c.expectedRow != 0) {
         EXPECT_EQ(rig.row(1, c.expectedRow).number("CODE"), 1);
         EXPECT_DOUBLE_EQ(rig.row(1, c.expectedRow).number("LUBE"), c.expectedLube);
