@@ -77,7 +77,8 @@ void ShippingQueues::openPorts()
     const Settings& s = state_.settings;
     const PortNames names = PortNames::load(workspace_.workdir());
     const auto port = [&](int n) {
-        return panel::PanelPorts::Port{names.deviceFor(serialPortNumber(s, n)), serialSettingsText(s, n)};
+        const int number = serialPortNumber(s, n);
+        return panel::PanelPorts::Port{names.deviceFor(number), serialSettingsText(s, n), number != 0 && names.absent(number)};
     };
     PortPlan plan = PortPlan::from(s);
     // A blank port digit opens no port; a frame addressed to it finds it closed.
