@@ -57,12 +57,14 @@ struct StatusLog {
     }
 };
 
-bool queueHolds(ShippingWindow& w, int plantNumber, int code)
+// The rows of a plant's queue that hold order `code`.
+int rowsOf(ShippingWindow& w, int plantNumber, int code)
 {
+    int rows = 0;
     for (int r = 1; r <= LoadingQueue::rows; ++r)
         if (std::lround(w.queues().queue().row(plant(plantNumber), r).number("CODE")) == code)
-            return true;
-    return false;
+            ++rows;
+    return rows;
 }
 
 void typeKey(int key)
@@ -168,9 +170,11 @@ TEST(PanelsAnswering, KeysTypedBetweenPanelMessagesActOnWhatTheOperatorChose)
                 // The plant has room again.
                 if (!status.next(QStringLiteral("다음차 생산가능"), QString::number(p)))
                     throw std::runtime_error("no next truck reported");
-                typeKey(Qt::Key_Return);
                 const int code = down + 1;
-                if (!queueHolds(w, p, code)) {
+                const int before = rowsOf(w, p, code);
+                const int otherBefore = rowsOf(w, 3 - p, code);
+                typeKey(Qt::Key_Return);
+                if (rowsOf(w, p, code) != before + 1) {
                     QString rows;
                     for (int q = 1; q <= 2; ++q)
                         for (int r = 1; r <= LoadingQueue::rows; ++r)
@@ -183,7 +187,7 @@ TEST(PanelsAnswering, KeysTypedBetweenPanelMessagesActOnWhatTheOperatorChose)
                                            .arg(grid3->currentIndex().row())
                                            .arg(rows));
                 }
-                if (queueHolds(w, 3 - p, code) && code != 4)
+                if (rowsOf(w, 3 - p, code) != otherBefore)
                     failures.push_back(QStringLiteral("load %1: order %2 went to the other plant").arg(load).arg(code));
             }
             driven = true;
