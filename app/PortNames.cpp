@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 namespace mixyard {
 
@@ -34,7 +35,7 @@ QString PortNames::platformDefault(int number)
 #endif
 }
 
-PortNames PortNames::parse(const QByteArray& text)
+PortNames PortNames::parse(const QByteArray& text, const QString& file)
 {
     PortNames names;
     const QList<QByteArray> lines = text.split('\n');
@@ -60,8 +61,7 @@ PortNames PortNames::parse(const QByteArray& text)
             reason = QStringLiteral("the device name holds a control character or invalid UTF-8");
 
         if (!reason.isEmpty()) {
-            const QString problem =
-                QStringLiteral("%1 line %2 ignored: %3").arg(QLatin1String(fileName)).arg(i + 1).arg(reason);
+            const QString problem = QStringLiteral("%1 line %2 ignored: %3").arg(file).arg(i + 1).arg(reason);
             qCWarning(portsLog).noquote() << problem;
             names.problems_.push_back(problem);
             continue;
@@ -71,51 +71,68 @@ PortNames PortNames::parse(const QByteArray& text)
     return names;
 }
 
-PortNames PortNames::load(const std::filesystem::path& workdir)
+std::filesystem::path PortNames::deskFile()
 {
-    QFile file(QString::fromStdString((workdir / fileName).string()));
-    const OwnFileState state = ownFileState(workdir / fileName);
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        return {};
+    return std::filesystem::path(base.toStdString()) / "mixyard" / fileName;
+}
+
+PortNames PortNames::load(const std::filesystem::path& workdir, const std::filesystem::path& desk)
+{
+    PortNames names;
+    names.read(workdir / fileName, QLatin1String(fileName));
+    if (!desk.empty())
+        names.read(desk, QString::fromStdString(desk.string()));
+    return names;
+}
+
+void PortNames::read(const std::filesystem::path& path, const QString& shownName)
+{
+    const auto warn = [this](const QString& problem) {
+        qCWarning(portsLog).noquote() << problem;
+        problems_.push_back(problem);
+    };
+    QFile file(QString::fromStdString(path.string()));
+    const OwnFileState state = ownFileState(path);
     if (state == OwnFileState::Missing)
-        return PortNames{};
+        return;
     // Only a regular file is opened: a FIFO would hold the start-up until something writes into it.
     if (state == OwnFileState::NotRegular || !file.open(QIODevice::ReadOnly)) {
-        PortNames names;
-        const QString problem =
-            QStringLiteral("%1 을(를) 읽을 수 없어 (%2) 시스템의 포트 이름을 씁니다")
-                .arg(QLatin1String(fileName),
-                     state == OwnFileState::NotRegular ? QStringLiteral("보통 파일이 아닙니다") : file.errorString());
-        qCWarning(portsLog).noquote() << problem;
-        names.problems_.push_back(problem);
-        return names;
+        warn(QStringLiteral("%1 을(를) 읽을 수 없어 (%2) 그 포트 이름은 쓰지 않습니다")
+                 .arg(shownName,
+                      state == OwnFileState::NotRegular ? QStringLiteral("보통 파일이 아닙니다") : file.errorString()));
+        return;
     }
     QByteArray text = file.read(maxFileSize);
-    if (file.atEnd())
-        return parse(text);
     // The limit may cut the last line short ("1=/dev/ttyUSB1" read as "1=/dev/tty"): a line
     // that the next byte does not end is dropped, never taken as it is.
+    const bool whole = file.atEnd();
     char next = 0;
-    const bool lineEnds = text.endsWith('\n') || (file.peek(&next, 1) == 1 && (next == '\n' || next == '\r'));
+    const bool lineEnds =
+        whole || text.endsWith('\n') || (file.peek(&next, 1) == 1 && (next == '\n' || next == '\r'));
     const qsizetype cutLine = text.count('\n') + 1;
     if (!lineEnds)
         text.truncate(text.lastIndexOf('\n') + 1);
-    PortNames names = parse(text);
-    const auto warn = [&names](const QString& problem) {
-        qCWarning(portsLog).noquote() << problem;
-        names.problems_.push_back(problem);
-    };
+    const PortNames read = parse(text, shownName);
+    for (auto it = read.overrides_.constBegin(); it != read.overrides_.constEnd(); ++it)
+        overrides_.insert(it.key(), it.value());
+    problems_ += read.problems_;
     if (!lineEnds)
-        warn(QStringLiteral("%1 line %2 ignored: cut by the %3-byte limit")
-                 .arg(QLatin1String(fileName))
-                 .arg(cutLine)
-                 .arg(maxFileSize));
-    warn(QStringLiteral("%1: only the first %2 bytes are read").arg(QLatin1String(fileName)).arg(maxFileSize));
-    return names;
+        warn(QStringLiteral("%1 line %2 ignored: cut by the %3-byte limit").arg(shownName).arg(cutLine).arg(maxFileSize));
+    if (!whole)
+        warn(QStringLiteral("%1: only the first %2 bytes are read").arg(shownName).arg(maxFileSize));
 }
 
 QString PortNames::deviceFor(int number) const
 {
+    if (absent(number))
+        return {};
     const auto it = overrides_.constFind(number);
     return it != overrides_.constEnd() ? *it : platformDefault(number);
 }
+
+bool PortNames::absent(int number) const { return overrides_.value(number) == QLatin1String(noPort); }
 
 } // namespace mixyard

@@ -4,6 +4,8 @@
 //   mixyard --init DIR [--demo] [--force]
 //                                      lay out a fresh working folder (with a sample data set;
 //                                      writing over an existing installation)
+//   mixyard --demo-day DIR             a few sample orders into today's schedule of DIR, unless
+//                                      the day has orders already
 //   mixyard --reload DIR | --check DIR | --repair DIR
 //                                      the office's folder commands (FolderCommands.h)
 //   mixyard [--workdir DIR] --print-pdf LAYOUT OUT.pdf
@@ -27,6 +29,7 @@
 #include "tables/Installer.h"
 
 #include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -104,6 +107,24 @@ QString parserError(const QCommandLineParser& parser)
     return text(t::unreadable).arg(error);
 }
 
+int layDemoDay(const QString& dir)
+{
+    const std::filesystem::path target = toPath(dir);
+    try {
+        const QDate today = QDate::currentDate();
+        const int laid = tables::layDemoDay(
+            target, std::chrono::year_month_day{std::chrono::year(today.year()), std::chrono::month(today.month()),
+                                                std::chrono::day(today.day())});
+        print(stdout, laid > 0 ? text(t::demoDayLaid).arg(laid).arg(QString::fromStdString(target.string()))
+                               : text(t::demoDayHasOrders).arg(QString::fromStdString(target.string())));
+    } catch (const std::exception& e) {
+        print(stderr, QStringLiteral("mixyard: ") +
+                          text(t::demoDayFailed).arg(QString::fromStdString(target.string()), QString::fromUtf8(e.what())));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,6 +140,7 @@ int main(int argc, char** argv)
     const QCommandLineOption workdirOption(QStringLiteral("workdir"), text(t::helpWorkdir), QStringLiteral("DIR"));
     const QCommandLineOption initOption(QStringLiteral("init"), text(t::helpInit), QStringLiteral("DIR"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), text(t::helpDemo));
+    const QCommandLineOption demoDayOption(QStringLiteral("demo-day"), text(t::helpDemoDay), QStringLiteral("DIR"));
     const QCommandLineOption forceOption(QStringLiteral("force"), text(t::helpForce));
     const QCommandLineOption printPdfOption(QStringLiteral("print-pdf"), text(t::helpPrintPdf),
                                             QStringLiteral("LAYOUT"));
@@ -129,7 +151,7 @@ int main(int argc, char** argv)
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
+    parser.addOptions({helpOption, workdirOption, initOption, demoOption, demoDayOption, forceOption, printPdfOption, reportOption,
                        dateOption, pdfOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), text(t::helpReload), QStringLiteral("DIR")}, mixyard::FolderCommand::Reload},
@@ -177,6 +199,8 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(initOption))
         return install(parser.value(initOption), parser.isSet(demoOption), parser.isSet(forceOption));
+    if (parser.isSet(demoDayOption))
+        return layDemoDay(parser.value(demoDayOption));
     if (parser.isSet(demoOption) || parser.isSet(forceOption)) {
         print(stderr, QStringLiteral("mixyard: ") + text(t::initOptionsAlone));
         return 1;

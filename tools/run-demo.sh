@@ -10,6 +10,8 @@ tools/build.sh default
 if [ ! -e demo/config.chu ]; then
   build/bin/mixyard --init demo --demo
 fi
+# A day with a few orders to put into the queue (a day that has orders is left as it is).
+build/bin/mixyard --demo-day demo
 # config.chu: position 2 (the port of a single plant) and position 9 (port 1's digit) are "1".
 printf '1' | dd of=demo/config.chu bs=1 seek=1 conv=notrunc status=none
 printf '1' | dd of=demo/config.chu bs=1 seek=8 conv=notrunc status=none

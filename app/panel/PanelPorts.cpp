@@ -37,7 +37,8 @@ void PanelPorts::apply(const PortPlan& plan, const std::array<Port, 2>& ports)
         SerialLink& l = link(port);
         const Port& setup = ports[index(port)];
         devices_[index(port)] = setup.device;
-        if (!plan.isOpen(port)) {
+        absent_[index(port)] = setup.absent;
+        if (!plan.isOpen(port) || setup.absent) {
             l.close();
             waitStart_[index(port)].reset();
             continue;
@@ -56,6 +57,12 @@ void PanelPorts::apply(const PortPlan& plan, const std::array<Port, 2>& ports)
             report(QStringLiteral("open serial port %1").arg(port), setup.device,
                    setup.device.isEmpty() ? QStringLiteral("no device for the port number") : l.errorText());
     }
+}
+
+bool PanelPorts::absentHere(int plant) const
+{
+    const int port = plan_.framePort(plant);
+    return port != 0 && absent_[index(port)];
 }
 
 bool PanelPorts::send(int plant, const QByteArray& frame)

@@ -41,6 +41,7 @@ public:
     struct Port {
         QString device;
         QString settingsText;
+        bool absent = false; // this desk has no such port (its desk file says "-")
     };
 
     PanelPorts(const Clock& clock, ErrorHandler& errors, LinkFactory makeLink, QObject* parent = nullptr);
@@ -56,6 +57,8 @@ public:
     // Writes a frame on the port of `plant`. False (after the error handler) when the plant has
     // no port, the port is closed or the write fails.
     bool send(int plant, const QByteArray& frame);
+    // The port of `plant` is one this desk does not have: nothing is sent, and that is no error.
+    bool absentHere(int plant) const;
 
     // The link of port 1 or 2 (tests reach the in-memory link through it).
     SerialLink& link(int port) { return *links_[index(port)]; }
@@ -77,6 +80,7 @@ private:
     ErrorHandler& errors_;
     PortPlan plan_;
     std::array<QString, 2> devices_; // as the settings name them, open or not
+    std::array<bool, 2> absent_{};
     std::array<std::unique_ptr<SerialLink>, 2> links_;
     std::array<std::optional<std::chrono::nanoseconds>, 2> waitStart_;
     QTimer* timer_;

@@ -6,6 +6,8 @@ namespace mixyard::texts::panel {
 
 // data_send.
 inline constexpr char sent[] = "호기 자료 전송 성공!";
+// The plant's port is one this desk does not have (its desk file): plant digit + the text.
+inline constexpr char notAtThisDesk[] = "호기 판넬이 이 자리에 연결되어 있지 않아 전송하지 않았습니다.";
 // A row that does not fit the frame: plant digit + plantRow + row digit + the reason.
 inline constexpr char plantRow[] = " 호기 ";
 inline constexpr char volumeDoesNotFit[] = " 번 생산량이 0 ~ 9.99 m3 를 벗어나 판넬로 전송하지 않았습니다.";

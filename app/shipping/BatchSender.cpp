@@ -30,6 +30,10 @@ bool BatchSender::data_send(const Plant& plant)
         screen_.showStatus(panel::refusalText(plant.number, *data.refusal));
         return false;
     }
+    if (ports_.absentHere(plant.number)) {
+        screen_.showStatus(plant.digit() + QString::fromUtf8(texts::panel::notAtThisDesk));
+        return false;
+    }
     if (!ports_.send(plant.number, data.frame()))
         return false;
     screen_.showStatus(plant.digit() + QString::fromUtf8(texts::panel::sent));

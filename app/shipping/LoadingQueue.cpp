@@ -72,6 +72,14 @@ bool LoadingQueue::isLocked(const Plant& plant, int r) const
 
 bool LoadingQueue::panelBusy() const { return state_.pbsangsan || state_.pbsangsan2; }
 
+bool LoadingQueue::refusedWhileBusy()
+{
+    if (!panelBusy())
+        return false;
+    screen_.showStatus(plant(state_.pbsangsan ? 1 : 2).digit() + text(t::panelBusy));
+    return true;
+}
+
 void LoadingQueue::setCurrent(const Plant& plant, int row)
 {
     selectPlant(state_, plant.number);
@@ -84,9 +92,6 @@ bool LoadingQueue::chul_ip(std::optional<int> givenRow)
     if (schedule.eof())
         return false;
     const dbf::Record order = schedule.current();
-    if (order.number("JAN") <= 0 &&
-        messages_.askYesNo(text(t::questionTitle), text(t::overSchedule), Icon::Question, Button::Yes) != Button::Yes)
-        return false;
 
     const Plant& plant = selectedPlant(state_);
     int r = givenRow.value_or(0);
@@ -99,12 +104,48 @@ bool LoadingQueue::chul_ip(std::optional<int> givenRow)
             return false;
         }
     }
-    putOrder(plant, r, order);
+    // What is left of the order once the loads already waiting for it are shipped.
+    const double remaining = order.number("JAN") - waitingVolume(codeOf(order.view()), plant, r);
+    if (remaining <= 0 &&
+        messages_.askYesNo(text(t::questionTitle), text(t::overSchedule), Icon::Question, Button::Yes) != Button::Yes)
+        return false;
+    putOrder(plant, r, order, remaining);
     screen_.redraw();
     return true;
 }
 
+double LoadingQueue::waitingVolume(int code, const Plant& exceptPlant, int exceptRow) const
+{
+    // Both plants' queues, whichever desk filled them: the queue tables are shared. A row whose
+    // ticket this desk has issued is already in the order's shipped volume. A row's ticket
+    // carries LUBE and MOLLUBE (mortar or returned concrete); the mortar row after a row with a
+    // mortar mark is part of that ticket and counts no more.
+    double waiting = 0;
+    for (const int number : {1, 2}) {
+        const Plant& p = mixyard::plant(number);
+        if (!workspace_.isOpen(p.queueArea))
+            continue;
+        const auto count = static_cast<int>(std::min<std::uint32_t>(queue(p).table().refreshCount(), rows));
+        bool mortarRowNext = false;
+        for (int r = 1; r <= count; ++r) {
+            const dbf::Record waitingRow = row(p, r);
+            const bool mortarRow = mortarRowNext;
+            mortarRowNext = hasMortarMark(waitingRow.view());
+            if (mortarRow || (&p == &exceptPlant && r == exceptRow) ||
+                (state_.*p.issued)[static_cast<std::size_t>(r - 1)] || codeOf(waitingRow.view()) != code)
+                continue;
+            waiting += waitingRow.number("LUBE") + waitingRow.number("MOLLUBE");
+        }
+    }
+    return waiting;
+}
+
 void LoadingQueue::putOrder(const Plant& plant, int r, const dbf::Record& order)
+{
+    putOrder(plant, r, order, order.number("JAN"));
+}
+
+void LoadingQueue::putOrder(const Plant& plant, int r, const dbf::Record& order, double remaining)
 {
     dbf::Record target = row(plant, r);
     target.setNumber("CODE", order.number("CODE"));
@@ -131,7 +172,7 @@ void LoadingQueue::putOrder(const Plant& plant, int r, const dbf::Record& order)
         queue(plant).write(mortar);
     }
 
-    target.setNumber("LUBE", std::min(order.number("JAN"), fullLoad) - target.number("MOLLUBE"));
+    target.setNumber("LUBE", std::min(remaining, fullLoad) - target.number("MOLLUBE"));
     queue(plant).write(target);
 }
 
@@ -406,7 +447,7 @@ void LoadingQueue::deleteRow()
 {
     if (messages_.askYesNo(text(t::questionTitle), text(t::deleteQuestion), Icon::Question, Button::Yes) != Button::Yes)
         return;
-    if (panelBusy())
+    if (refusedWhileBusy())
         return;
     const Plant& plant = selectedPlant(state_);
     up_data(plant, currentQueueRow(workspace_, state_, plant));
@@ -458,7 +499,7 @@ void LoadingQueue::deleteBySelector(int digit)
     const QString question = p.digit() + text(t::plantWord) + QString::number(target->row) + text(t::selectorDeleteText);
     if (messages_.askYesNo(text(t::selectorDeleteTitle), question, Icon::Critical, Button::Yes) != Button::Yes)
         return;
-    if (panelBusy())
+    if (refusedWhileBusy())
         return;
     up_data(p, target->row);
     sender_.data_send();
@@ -482,7 +523,7 @@ void LoadingQueue::issueBySelector(int digit)
     const QString question = p.digit() + text(t::plantWord) + QString::number(target->row) + text(t::selectorIssueText);
     if (messages_.askYesNo(text(t::selectorIssueTitle), question, Icon::Critical, Button::Yes) != Button::Yes)
         return;
-    if (panelBusy())
+    if (refusedWhileBusy())
         return;
     state_.*p.currentRow = target->row;
     tickets_.song_prt(p);

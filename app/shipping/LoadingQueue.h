@@ -46,6 +46,8 @@ public:
     bool isLocked(const Plant& plant, int row) const;
     // A message of either plant's panel is being handled.
     bool panelBusy() const;
+    // While a panel message is handled: the refusal's status text, and true.
+    bool refusedWhileBusy();
 
     // chul_ip: the order at the schedule's current record into the selected plant's queue; into
     // the first empty row (rows 1 to 4) or, given, into `row` whatever it holds. False when
@@ -54,6 +56,11 @@ public:
     // The order's names and mix into the row (and its mortar row when the row carries a mortar
     // mark), the load set to the smaller of the remaining volume and a full load, less MOLLUBE.
     void putOrder(const Plant& plant, int row, const dbf::Record& order);
+    // The same with the load taken from `remaining` instead of the order's JAN.
+    void putOrder(const Plant& plant, int row, const dbf::Record& order, double remaining);
+    // The volume of the loads waiting for order `code` in either plant's queue, the row that is
+    // about to be filled (`exceptRow` of `exceptPlant`) left out.
+    double waitingVolume(int code, const Plant& exceptPlant, int exceptRow) const;
     // The order number typed into the number cell of the selected plant's current row.
     bool takeTypedOrderNumber(int number);
     // "1 호기 입력" / "2 호기 입력": the number of the order at recpos into the first empty row

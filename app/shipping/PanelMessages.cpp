@@ -5,11 +5,15 @@
 #include "Plant.h"
 #include "QueueScreen.h"
 #include "TicketIssue.h"
+#include "ProgramState.h"
 #include "panel/PanelMessage.h"
 #include "panel/PanelTexts.h"
 #include "tables/Workspace.h"
 
+#include <QScopedValueRollback>
 #include <Qt>
+
+#include <tuple>
 
 namespace mixyard {
 
@@ -28,6 +32,27 @@ public:
 
 private:
     bool& flag_;
+};
+
+// What the operator has chosen: the selected plant, each queue's current row and the schedule's
+// current order. A panel's letters work on rows of their own (the ticket of row 1, the shift)
+// and then hand the operator's choice back, so that a key typed next acts on what was chosen.
+class OperatorChoice {
+public:
+    explicit OperatorChoice(ProgramState& state)
+        : state_(state), saved_{state.bp1_sele, state.bp2_sele, state.ip_pos, state.ip_pos2, state.recpos, state.grid3_rec}
+    {
+    }
+    ~OperatorChoice()
+    {
+        std::tie(state_.bp1_sele, state_.bp2_sele, state_.ip_pos, state_.ip_pos2, state_.recpos, state_.grid3_rec) = saved_;
+    }
+    OperatorChoice(const OperatorChoice&) = delete;
+    OperatorChoice& operator=(const OperatorChoice&) = delete;
+
+private:
+    ProgramState& state_;
+    std::tuple<int, int, int, int, int, int> saved_;
 };
 
 // The received characters as the status line shows them.
@@ -53,6 +78,8 @@ void PanelMessages::bp_comm(const Plant& plant, const QByteArray& received)
     tables::WorkArea& queue = queue_.queue(plant);
     const std::uint32_t remembered = queue.recno();
     {
+        const OperatorChoice choice(state_);
+        QScopedValueRollback<bool> handling(handling_, true);
         BusyWhile busy(state_.*plant.busy);
         const panel::PanelMessage message = panel::PanelMessage::read(received);
         if (message.blank)

@@ -42,6 +42,8 @@ inline constexpr char selectorIssueTitle[] = "생산입력 자료 인쇄";
 inline constexpr char selectorIssueText[] = " 번 생산 자료를 인쇄합니까?";
 inline constexpr char plantWord[] = "호기";
 inline constexpr char alreadyPrinted[] = " 호기 이미 인쇄 하였슴";
+// A delete or an issue by number refused while a panel message is handled: the busy plant first.
+inline constexpr char panelBusy[] = " 호기 판넬 처리중 -- 삭제/발행 안됨, 잠시후 다시 하세요.";
 
 // The site name of a mortar row.
 inline constexpr char mortarSite[] = "(몰탈추가)";

@@ -98,11 +98,30 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* line = qobject_cast<QLineEdit*>(object);
-        if (line && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert &&
-            line->property("queueColumn").toInt() == C::No) {
+        if (!line || event->type() != QEvent::KeyPress)
+            return GridEditorDelegate::eventFilter(object, event);
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_Insert && line->property("queueColumn").toInt() == C::No) {
             line->setModified(true);
             emit commitData(line);
             emit closeEditor(line, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+        // Right at the end of the text and Left at its start leave the cell for its neighbour,
+        // as the arrow keys do in a cell that is not being typed in.
+        const bool right = key == Qt::Key_Right && line->cursorPosition() == line->text().size();
+        const bool left = key == Qt::Key_Left && line->cursorPosition() == 0;
+        if ((right || left) && !line->hasSelectedText() && keyEvent->modifiers() == Qt::NoModifier) {
+            auto* view = qobject_cast<QAbstractItemView*>(line->parentWidget() ? line->parentWidget()->parentWidget() : nullptr);
+            const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+            emit commitData(line);
+            emit closeEditor(line, QAbstractItemDelegate::NoHint);
+            if (current.isValid()) {
+                const QModelIndex next = current.siblingAtColumn(current.column() + (right ? 1 : -1));
+                if (next.isValid())
+                    view->setCurrentIndex(next);
+            }
             return true;
         }
         return GridEditorDelegate::eventFilter(object, event);

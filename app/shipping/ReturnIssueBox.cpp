@@ -56,36 +56,44 @@ ReturnIssueBox::ReturnIssueBox(QWidget* parent, const dbf::Record& ticket, Work 
     const QString code = QString::number(std::lround(ticket.number("CODE")));
     const QString digit = textOf(ticket, "BNO").trimmed();
     struct Copy {
+        const char* label;
         const char* mask;
         QString text;
     };
     const Copy copies[] = {
-        {"99", code},
-        {"", textOf(ticket, "SAHO")},
-        {"", textOf(ticket, "HYUN")},
-        {"9-999", textOf(ticket, "BCODE")},
-        {"99-999-99XXX", textOf(ticket, "BHAP")},
-        {"9.99", QString::number(ticket.number("LUBE"), 'f', 2)},
-        {"9999", textOf(ticket, "CNO")},
-        {"", textOf(ticket, "NAME")},
-        {"XXXX", textOf(ticket, "TIME")},
-        {"9", digit},
+        {t::issueOrderLabel, "99", code},
+        {t::issueCustomerLabel, "", textOf(ticket, "SAHO")},
+        {t::issueSiteLabel, "", textOf(ticket, "HYUN")},
+        {t::issueMixCodeLabel, "9-999", textOf(ticket, "BCODE")},
+        {t::issueMixLabel, "99-999-99XXX", textOf(ticket, "BHAP")},
+        {t::issueVolumeLabel, "9.99", QString::number(ticket.number("LUBE"), 'f', 2)},
+        {t::issueTruckLabel, "9999", textOf(ticket, "CNO")},
+        {t::issueDriverLabel, "", textOf(ticket, "NAME")},
+        {t::issueTimeLabel, "XXXX", textOf(ticket, "TIME")},
+        {t::issuePlantLabel, "9", digit},
     };
     auto* grid = new QGridLayout(this);
     auto* caption = new QLabel(u(t::issueCaption), this);
     caption->setObjectName(QStringLiteral("caption"));
     grid->addWidget(caption, 0, 0, 1, 10);
+    // Each box with its label above it: the ticket's copies, then what the operator types.
+    const auto place = [&](QLineEdit* box, const char* label, int row, int column) {
+        auto* name = new QLabel(u(label), this);
+        name->setBuddy(box);
+        grid->addWidget(name, row, column);
+        grid->addWidget(box, row + 1, column);
+    };
     int number = 1;
     for (const Copy& c : copies) {
-        grid->addWidget(entry(this, number, c.mask, c.text, true), 1, number - 1);
+        place(entry(this, number, c.mask, c.text, true), c.label, 1, number - 1);
         ++number;
     }
     target_ = entry(this, number++, "99", code, false);
     time_ = entry(this, number++, "XXXX", QStringLiteral("-"), false);
     digit_ = entry(this, number++, "9", digit, false);
-    grid->addWidget(target_, 2, 0);
-    grid->addWidget(time_, 2, 8);
-    grid->addWidget(digit_, 2, 9);
+    place(target_, t::issueTargetLabel, 3, 0);
+    place(time_, t::issueTimeLabel, 3, 8);
+    place(digit_, t::issuePlantLabel, 3, 9);
     for (QLineEdit* e : {target_, time_, digit_})
         e->installEventFilter(this);
 

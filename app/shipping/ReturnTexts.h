@@ -33,6 +33,19 @@ inline constexpr char issueCaption[] = "회차발행";
 inline constexpr char issueBoxFocus[] = "『Enter』확인";
 inline constexpr char issueTargetFocus[] = "회차할곳의 예정코드를 입력하세요";
 inline constexpr char issueTimeFocus[] = "시간을 입력하세요 -- 『-』는 자동";
+// The labels of its boxes: the ticket's copies, then the target order (time and plant digit
+// take the copies' labels).
+inline constexpr char issueOrderLabel[] = "예정No";
+inline constexpr char issueCustomerLabel[] = "거래처명";
+inline constexpr char issueSiteLabel[] = "현장명";
+inline constexpr char issueMixCodeLabel[] = "배합No";
+inline constexpr char issueMixLabel[] = "배합명";
+inline constexpr char issueVolumeLabel[] = "출하량";
+inline constexpr char issueTruckLabel[] = "차번";
+inline constexpr char issueDriverLabel[] = "기사명";
+inline constexpr char issueTimeLabel[] = "시간";
+inline constexpr char issuePlantLabel[] = "호기";
+inline constexpr char issueTargetLabel[] = "회차할곳 예정No";
 inline constexpr char returnedWord[] = "회차";
 
 } // namespace mixyard::texts::returns

@@ -77,7 +77,8 @@ void ShippingQueues::openPorts()
     const Settings& s = state_.settings;
     const PortNames names = PortNames::load(workspace_.workdir());
     const auto port = [&](int n) {
-        return panel::PanelPorts::Port{names.deviceFor(serialPortNumber(s, n)), serialSettingsText(s, n)};
+        const int number = serialPortNumber(s, n);
+        return panel::PanelPorts::Port{names.deviceFor(number), serialSettingsText(s, n), number != 0 && names.absent(number)};
     };
     PortPlan plan = PortPlan::from(s);
     // A blank port digit opens no port; a frame addressed to it finds it closed.
@@ -167,12 +168,17 @@ void ShippingQueues::recomputeTotals() { window_.totals(); }
 
 void ShippingQueues::focusInputButton(const Plant& p)
 {
+    // A ticket issued at a panel's B leaves the focus where the operator is typing.
+    if (panelMessages_.handling())
+        return;
     if (QAbstractButton* b = inputs_[index(p.number)])
         b->setFocus(Qt::OtherFocusReason);
 }
 
 void ShippingQueues::focusNumberCell(const Plant& p, int row)
 {
+    if (panelMessages_.handling())
+        return;
     if (QueueView* v = view(p.number))
         v->focusCell(row, QueueView::No);
 }

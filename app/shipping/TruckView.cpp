@@ -17,9 +17,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mixyard {
 
 namespace {
+
+// A name column gives up room down to this width, no further.
+constexpr int minimumNameWidth = 60;
 
 // As in the truck list: the current row amber, the others blue.
 const QColor currentRow{240, 208, 48};
@@ -114,7 +119,41 @@ void TruckView::showTickets(std::vector<dbf::Record> tickets)
 {
     tickets_ = std::move(tickets);
     model_->reload();
+    fitColumns();
     grid_->setCurrentIndex(model_->rowCount() > 0 ? model_->index(0, 0) : QModelIndex());
+}
+
+void TruckView::fitColumns()
+{
+    // Every column as wide as what it shows, and all of them in sight: when that is too wide
+    // for the window, the widest ones (the names) give up room down to a common width, so the
+    // short columns at the right ("호기", "구분") are never scrolled out of sight.
+    grid_->resizeColumnsToContents();
+    const int room = grid_->viewport()->width();
+    const int count = model_->columnCount();
+    std::vector<int> widths(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c)
+        widths[static_cast<std::size_t>(c)] = grid_->columnWidth(c);
+    const auto total = [&](int cap) {
+        int sum = 0;
+        for (const int w : widths)
+            sum += std::min(w, cap);
+        return sum;
+    };
+    const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    if (room <= 0 || total(widest) <= room)
+        return;
+    int cap = widest;
+    while (cap > minimumNameWidth && total(cap) > room)
+        --cap;
+    for (int c = 0; c < count; ++c)
+        grid_->setColumnWidth(c, std::min(widths[static_cast<std::size_t>(c)], cap));
+}
+
+void TruckView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitColumns(); // the list's width is known once the window is laid out
 }
 
 void TruckView::keyPressEvent(QKeyEvent* event)

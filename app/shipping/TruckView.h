@@ -59,9 +59,12 @@ protected:
     QBoxLayout* fields() const { return fields_; }
     // Shows these tickets, the first one current.
     void showTickets(std::vector<dbf::Record> tickets);
+    // The columns to what they show, narrowed to fit the window where that is too little.
+    void fitColumns();
     // After the window has closed and the caller is enabled again.
     virtual void afterClose() {}
 
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "Installer.h"
 
 #include "Catalog.h"
+#include "DayOpening.h"
 #include "DefaultLayouts.h"
 #include "dbf/File.h"
 #include "dbf/Index.h"
@@ -300,6 +301,74 @@ void installWorkingFolder(const fs::path& dir, const InstallOptions& options)
         }
         throw;
     }
+}
+
+namespace {
+
+struct DemoOrder {
+    const char* scode;
+    const char* saho;
+    const char* hcode;
+    const char* hyun;
+    const char* bcode;
+    const char* bhap;
+    const char* honhwa;
+    double ye;
+};
+
+// Of the sample master data: customers, sites, mixes (as their pick names them).
+const DemoOrder demoOrders[] = {
+    {"100001", "대한건설(주)", "0001", "송도 아파트 신축현장", "1-240", "25-240-150", "AE감수제", 60},
+    {"100002", "한빛종합건설", "0002", "중앙로 상가 신축", "1-210", "25-210-120", "AE감수제", 24},
+    {"200002", "시청 건설과", "0004", "시립도서관 증축", "1-180", "25-180-80", "AE제", 12},
+};
+
+} // namespace
+
+int layDemoDay(const fs::path& dir, std::chrono::year_month_day day)
+{
+    const DayFiles files = DayFiles::forDate(dir, day);
+    if (!fs::exists(files.schedule))
+        createFromTemplate(catalog::YEJUNG.path(dir), files.schedule, false);
+    dbf::Table schedule = dbf::Table::open(files.schedule);
+    bool ordered = false;
+    schedule.scan([&](const dbf::RecordView& r) {
+        if (!r.deleted() && r.number("YE") > 0)
+            ordered = true;
+        return !ordered;
+    });
+    if (ordered)
+        return 0;
+    // The new day's blank first order, if the day was opened already, becomes order 1.
+    std::uint32_t recno = 0;
+    int code = 0;
+    for (const DemoOrder& o : demoOrders) {
+        ++recno;
+        ++code;
+        dbf::Record r = recno <= schedule.refreshCount() ? schedule.read(recno) : schedule.blank();
+        r.setNumber("CODE", code);
+        r.setText("SCODE", o.scode);
+        r.setText("SAHO", o.saho);
+        r.setText("HCODE", o.hcode);
+        r.setText("HYUN", o.hyun);
+        r.setText("GNO", "1");
+        r.setText("GOL", "쇄석 25mm");
+        r.setText("SNO", "1");
+        r.setText("SIMEN", "보통 포틀랜드");
+        r.setText("BCODE", o.bcode);
+        r.setText("BHAP", o.bhap);
+        r.setText("HONHWA", o.honhwa);
+        r.setNumber("YE", o.ye);
+        r.setNumber("CH", 0);
+        r.setNumber("JAN", o.ye);
+        r.setNumber("NUGE", 0);
+        r.setNumber("PRT", 0);
+        if (r.recno() == 0)
+            schedule.append(r);
+        else
+            schedule.write(r);
+    }
+    return code;
 }
 
 } // namespace tables

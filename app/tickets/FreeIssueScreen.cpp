@@ -7,6 +7,7 @@
 #include "FreeIssuePrint.h"
 #include "FreeIssueTexts.h"
 #include "LayoutUpkeepWalk.h"
+#include "StatusLine.h"
 #include "ProgramState.h"
 #include "grid/EditorLimit.h"
 #include "master/MasterForm.h"
@@ -94,6 +95,9 @@ FreeIssueScreen::FreeIssueScreen(QWidget* caller, Mode mode, FreeIssueContext co
     c_.state.lsong_name = this;
     if (caller_)
         caller_->setEnabled(false);
+    // Everything this screen reports is shown on it as well as on the shipping screen.
+    status_ = new StatusLine(this, std::move(c_.showStatus));
+    c_.showStatus = status_->shower();
     buildControls();
 }
 
@@ -193,6 +197,7 @@ void FreeIssueScreen::buildControls()
     buttons->addWidget(print_);
     buttons->addWidget(exit);
     layout->addLayout(buttons, 2 + at / 2, 0, 1, 4);
+    layout->addWidget(status_, 3 + at / 2, 0, 1, 4);
 }
 
 QLineEdit* FreeIssueScreen::box(const QString& control) const

@@ -25,6 +25,7 @@ class Clock;
 class ErrorHandler;
 class MasterForms;
 class MessageService;
+class StatusLine;
 struct FreeIssueField;
 struct ProgramState;
 
@@ -106,6 +107,7 @@ private:
     void run(const char* statement, const std::function<void()>& step);
 
     FreeIssueContext c_;
+    StatusLine* status_ = nullptr;
     QPointer<QWidget> caller_;
     Mode mode_;
     QLabel* title_ = nullptr;

@@ -4,6 +4,7 @@
 #include "MessageService.h"
 #include "OrderBooking.h"
 #include "ProgramState.h"
+#include "StatusLine.h"
 #include "TicketListTexts.h"
 #include "WorkList.h"
 #include "grid/GridView.h"
@@ -21,6 +22,7 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mixyard {
@@ -53,6 +55,8 @@ const ListColumn listColumns[] = {
 
 // Columns kept at minimal width, out of sight: the customer and site codes.
 constexpr int hiddenColumns[] = {2, 4};
+// The customer and site names.
+constexpr int nameColumns[] = {3, 5};
 
 QPushButton* button(QWidget* parent, const char* name, const char* text)
 {
@@ -115,6 +119,12 @@ void TicketListScreen::buildControls()
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setToolTip(QString::fromUtf8(t::gridTip));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The row under the cursor is drawn by its colour. Selecting by rows also keeps a header
+    // press from taking the cursor to the column's first row, which would move it off its
+    // ticket and scroll the list back to its first column before the click is complete.
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setWordWrap(false);
     grid_->installEventFilter(this);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         c_.errors.runStep(QStringLiteral("Grid1 HeadClick"), [&] { sortByColumn(column); });
@@ -144,6 +154,8 @@ void TicketListScreen::buildControls()
     });
     buttons->addWidget(exit);
     layout->addLayout(buttons, 2, 0, 1, 2);
+    status_ = new StatusLine(this, c_.showStatus);
+    layout->addWidget(status_, 3, 0, 1, 2);
     resize(1000, 600);
 }
 
@@ -171,6 +183,12 @@ void TicketListScreen::bindList()
     });
     model_->setHeaderStyle(0, {markedBackground, markedHeader, true});
     grid_->setModel(model_.get());
+    // Every header readable in full; the names as wide as the longest of the day.
+    QHeaderView* header = grid_->horizontalHeader();
+    for (int column = 0; column < model_->columnCount(); ++column)
+        grid_->setColumnWidth(column, std::max(grid_->columnWidth(column), header->sectionSizeHint(column)));
+    for (const int column : nameColumns)
+        grid_->resizeColumnToContents(column);
     for (const int column : hiddenColumns)
         grid_->setColumnWidth(column, 1);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -306,11 +324,7 @@ void TicketListScreen::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void TicketListScreen::showStatus(const QString& text)
-{
-    if (c_.showStatus)
-        c_.showStatus(text);
-}
+void TicketListScreen::showStatus(const QString& text) { status_->showText(text); }
 
 void TicketListScreen::recomputeTotals()
 {

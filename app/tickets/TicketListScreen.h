@@ -17,6 +17,7 @@ namespace mixyard {
 
 class ErrorHandler;
 class MessageService;
+class StatusLine;
 class WorkAreaModel;
 struct ProgramState;
 
@@ -84,6 +85,7 @@ private:
     TicketFunctions functions_;
     std::unique_ptr<WorkAreaModel> model_;
     QTableView* grid_ = nullptr;
+    StatusLine* status_ = nullptr;
     int markedColumn_ = 0;
 };
 

@@ -1,4 +1,5 @@
-// ports.chu: the platform's port names and the overrides of the working folder.
+// ports.chu: the platform's port names, the overrides of the working folder and those of the
+// desk's own file.
 
 #include "PortNames.h"
 #include "QtPrinting.h"
@@ -76,6 +77,68 @@ TEST_F(PortOverrides, GoodLinesReplaceSinglePortsAndLeaveTheOthers)
     EXPECT_EQ(names.deviceFor(0), "/dev/ttyACM0");
     EXPECT_EQ(names.deviceFor(3), PortNames::platformDefault(3));
     EXPECT_TRUE(names.problems().empty()) << names.problems().join(QLatin1Char('\n')).toStdString();
+}
+
+// The desk file, outside the shared folder, wins over the folder's file line by line; "-" is a
+// port this desk does not have.
+TEST_F(PortOverrides, TheDeskFileWinsOverTheFoldersFile)
+{
+    const struct {
+        const char* what;
+        const char* folder; // nullptr: no file
+        const char* desk;
+        const char* port1;  // the device; "" when there is none
+        const char* port2;
+        bool absent1;
+        bool absent2;
+    } cases[] = {
+        {"folder only", "1=/dev/pts/1\n2=/dev/pts/2\n", nullptr, "/dev/pts/1", "/dev/pts/2", false, false},
+        {"desk only", nullptr, "2=/dev/ttyUSB1\n", "/dev/ttyS0", "/dev/ttyUSB1", false, false},
+        {"desk wins per port", "1=/dev/pts/1\n2=/dev/pts/2\n", "1=/dev/ttyUSB0\n", "/dev/ttyUSB0", "/dev/pts/2", false,
+         false},
+        {"office desk without ports", "1=/dev/pts/1\n2=/dev/pts/2\n", "1=-\n 2 = - \n", "", "", true, true},
+        {"a dash in the folder's file", "1=-\n", nullptr, "", "/dev/ttyS1", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        TempDir desk;
+        if (c.folder)
+            std::ofstream(folder / PortNames::fileName, std::ios::binary) << c.folder;
+        if (c.desk)
+            std::ofstream(desk / PortNames::fileName, std::ios::binary) << c.desk;
+        const PortNames names = PortNames::load(folder.path(), desk / PortNames::fileName);
+#ifndef Q_OS_WIN
+        EXPECT_EQ(names.deviceFor(1), QString::fromLatin1(c.port1));
+        EXPECT_EQ(names.deviceFor(2), QString::fromLatin1(c.port2));
+#endif
+        EXPECT_EQ(names.absent(1), c.absent1);
+        EXPECT_EQ(names.absent(2), c.absent2);
+        EXPECT_TRUE(names.problems().empty());
+    }
+    // A bad line of the desk file is named by that file.
+    TempDir desk;
+    std::ofstream(desk / PortNames::fileName, std::ios::binary) << "1=/dev/pts/9\nx=/dev/pts/8\n";
+    const PortNames names = PortNames::load(dir.path(), desk / PortNames::fileName);
+    EXPECT_EQ(names.deviceFor(1), "/dev/pts/9");
+    ASSERT_EQ(names.problems().size(), 1);
+    EXPECT_TRUE(names.problems().first().startsWith(
+        QString::fromStdString((desk / PortNames::fileName).string()) + QStringLiteral(" line 2 ignored: ")));
+}
+
+TEST(PortNamesDesk, TheDeskFileLiesInTheUsersConfigurationFolder)
+{
+#ifndef Q_OS_WIN
+    TempDir config;
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    EXPECT_EQ(PortNames::deskFile(), config / "mixyard" / "ports.chu");
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", before);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+#endif
 }
 
 struct MalformedCase {

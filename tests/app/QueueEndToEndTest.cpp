@@ -1,5 +1,6 @@
-// The whole road of two loads: the program as it starts (config.chu, ports.chu, the serial port
-// through QSerialPort) with the panel simulator on a pty, driven through the shipping screen.
+// The whole road of two loads: the program as it starts on the demo's day (config.chu, ports.chu,
+// the serial port through QSerialPort) with the panel simulator on a pty, driven through the
+// shipping screen.
 
 #include "../panel/Pty.h"
 #include "../panel/SimulatorProcess.h"
@@ -15,6 +16,7 @@
 #include "tables/Installer.h"
 #include "tables/Workspace.h"
 
+#include <QDate>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -60,6 +62,11 @@ TEST(QueueEndToEnd, TwoLoadsConfirmedTheSimulatorsLettersMoveTheQueueAndSendTheS
         std::ofstream ports(dir.path() / "ports.chu");
         ports << "1=" << pty.programEnd().toStdString() << "\n";
     }
+    // The demo's day: its order 1 is 60 m3 of mix 1-240.
+    const QDate today = QDate::currentDate();
+    tables::layDemoDay(dir.path(), std::chrono::year_month_day{std::chrono::year(today.year()),
+                                                               std::chrono::month(today.month()),
+                                                               std::chrono::day(today.day())});
     Simulator sim(pty.panelEnd(), {"--batch-size", "6", "--first-batch", "300", "--next-batch", "300", "--end", "300",
                                    "--next", "600"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.output().contains("panelsim on"); }, 20000));
@@ -78,14 +85,6 @@ TEST(QueueEndToEnd, TwoLoadsConfirmedTheSimulatorsLettersMoveTheQueueAndSendTheS
             if (!QTest::qWaitFor([&] { return program.window() && program.window()->queueModel(1); }, 60000))
                 throw std::runtime_error("the day did not open");
             ShippingWindow& w = *program.window();
-            // The new day's order 1: 12 m3 of mix 1-240.
-            tables::WorkArea& orders = w.schedule()->schedule().orders();
-            dbf::Record order = orders.table().read(1);
-            order.setNumber("YE", 12);
-            order.setNumber("JAN", 12);
-            order.setText("BCODE", "1-240");
-            orders.write(order);
-            w.schedule()->reload();
 
             // The tickets are issued, not printed: this machine has no default printer.
             for (auto* option : w.findChild<QWidget*>(QStringLiteral("Optiongroup3"))->findChildren<QRadioButton*>())

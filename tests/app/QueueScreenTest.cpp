@@ -20,6 +20,7 @@
 #include "shipping/ShippingWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -526,6 +527,84 @@ TEST_F(QueueScreen, APortThatCannotBeOpenedGoesToTheErrorBoxAndTheScreenOpens)
     EXPECT_NE(window.queueModel(1), nullptr) << "the screen opened";
     // The opening applies the port plan twice: the second time the line opens.
     EXPECT_TRUE(window.queues().ports().isOpen(1));
+}
+
+} // namespace
+
+namespace {
+
+// Right and Left walk a filled row cell by cell, whichever cell the cursor is in; every editable
+// cell lets the arrow keys out as the others do.
+TEST_F(QueueScreen, ArrowKeysWalkEveryCellOfARow)
+{
+    putOrder(1, 2, 4, "1021");
+    ASSERT_TRUE(open());
+    QTableView* view = grid(1);
+    focusCell(1, 2, Q::No);
+    const auto walk = [&](Qt::Key key, int from, int to) {
+        for (int column = from; column != to;) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, key);
+            QCoreApplication::processEvents();
+            const int next = view->currentIndex().column();
+            ASSERT_EQ(next, column + (key == Qt::Key_Right ? 1 : -1)) << "left column " << column;
+            ASSERT_EQ(view->currentIndex().row(), 1);
+            column = next;
+        }
+    };
+    walk(Qt::Key_Right, Q::No, Q::Confirm);
+    walk(Qt::Key_Left, Q::Confirm, Q::No);
+}
+
+} // namespace
+
+namespace {
+
+// Typing into a cell and going on with the arrow keys: Right at the end of what was typed and
+// Left at its start store it and move to the neighbouring cell, in every editable cell alike.
+TEST_F(QueueScreen, ArrowKeysLeaveACellBeingTypedIn)
+{
+    const struct {
+        int column;
+        Qt::Key key;
+        const char* field;
+        const char* typed;
+        double number; // the stored number, or -1 for the text `typed`
+    } cases[] = {
+        {Q::Volume, Qt::Key_Right, "LUBE", "5", 5},
+        {Q::PrintVolume, Qt::Key_Right, "S_LUBE", "4", 4},
+        {Q::PrintVolume, Qt::Key_Left, "S_LUBE", "3", 3},
+        {Q::Time, Qt::Key_Right, "TIME", "0930", -1},
+        {Q::Time, Qt::Key_Left, "TIME", "1015", -1},
+    };
+    putOrder(1, 2, 4, "1021");
+    ASSERT_TRUE(open());
+    QTableView* view = grid(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        focusCell(1, 2, c.column);
+        for (const char* ch = c.typed; *ch; ++ch) // the first key opens the editor, which takes the rest
+            QTest::keyClick(QApplication::focusWidget(), *ch);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "typing opens the cell's editor";
+        if (c.key == Qt::Key_Left)
+            editor->setCursorPosition(0);
+        QTest::keyClick(editor, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->currentIndex().column(), c.column + (c.key == Qt::Key_Right ? 1 : -1));
+        EXPECT_EQ(view->currentIndex().row(), 1);
+        if (c.number >= 0)
+            EXPECT_DOUBLE_EQ(row(1, 2).number(c.field), c.number);
+        else
+            EXPECT_EQ(row(1, 2).text(c.field), c.typed);
+    }
+    // Inside the text the arrows move the text cursor.
+    focusCell(1, 2, Q::Time);
+    QTest::keyClick(QApplication::focusWidget(), '1');
+    QTest::keyClick(QApplication::focusWidget(), '2');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(view->currentIndex().column(), int(Q::Time));
 }
 
 } // namespace

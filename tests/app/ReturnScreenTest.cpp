@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -288,6 +289,16 @@ TEST_P(ReturnIssueScreen, EnterInTheDigitIssuesOrKeepsTheBoxOpen)
     EXPECT_EQ(find<QLineEdit>(box, "Text12")->text().trimmed(), "-");
     EXPECT_EQ(find<QLineEdit>(box, "Text13")->text(), "1");
     EXPECT_EQ(status(), "회차할곳의 예정코드를 입력하세요");
+    // Every box says what it holds; the three to type in name the target order, time and plant.
+    std::map<QString, QString> labels;
+    for (const QLabel* label : box->findChildren<QLabel*>())
+        if (label->buddy())
+            labels[label->buddy()->objectName()] = label->text();
+    for (int n = 1; n <= 13; ++n)
+        EXPECT_FALSE(labels[QStringLiteral("Text%1").arg(n)].isEmpty()) << "Text" << n;
+    EXPECT_EQ(labels["Text11"], "회차할곳 예정No");
+    EXPECT_EQ(labels["Text12"], "시간");
+    EXPECT_EQ(labels["Text13"], "호기");
 
     target->selectAll();
     QTest::keyClicks(target, QString::fromLatin1(c.target));

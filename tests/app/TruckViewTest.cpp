@@ -330,6 +330,26 @@ TEST_F(TruckViewScreen, ATruckWhoseFirstTicketHasNoVolumeShowsAllItsTickets)
     EXPECT_EQ(grid(view)->model()->rowCount(), 2);
 }
 
+// Long customer and site names: the plant digit and state columns stay in sight all the same.
+TEST_F(TruckViewScreen, TheTrucksSitesViewShowsEveryColumnWithoutScrolling)
+{
+    for (std::uint32_t n = 1; n <= 7; ++n)
+        day.set(tables::area::CHUL_SONG, n,
+                {{"SAHO", std::string("대한민국건설산업주식회사 수도권 지사")}, {"HYUN", std::string("송도 국제도시 아파트 신축 현장 2공구")}});
+    ASSERT_TRUE(open());
+    window.openTruckSites(0);
+    auto* view = qobject_cast<TruckSitesView*>(openView("car_disp1"));
+    ASSERT_NE(view, nullptr);
+    QTableView* list = grid(view);
+    QCoreApplication::processEvents();
+    const int room = list->viewport()->width();
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        const QString header = list->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(list->columnViewportPosition(c) + list->columnWidth(c), room) << header.toStdString();
+        EXPECT_GE(list->columnWidth(c), list->horizontalHeader()->sectionSizeHint(c)) << header.toStdString();
+    }
+}
+
 TEST_F(TruckViewScreen, TheSearchBoxesFindATruckByAPartOfItsNumberOrDriver)
 {
     ASSERT_TRUE(open());

@@ -4,6 +4,7 @@
 #include "shipping/QueueTexts.h"
 #include "tables/Catalog.h"
 
+#include <QProcess>
 #include <QtTest/QTest>
 
 using namespace mixyard;
@@ -81,6 +82,83 @@ INSTANTIATE_TEST_SUITE_P(
                     PutCase{"ShippedOrderNo", -3, 0, 0, Button::No, 0, 0, true},
                     PutCase{"FourthRowStillTaken", 10, 0, 3, Button::Yes, 4, 6.00, false},
                     PutCase{"RowsOneToFourTaken", 10, 0, 4, Button::Yes, 0, 0, false}),
+    [](const auto& info) { return info.param.name; });
+
+// The queue tables are shared: a row another desk queued for the order is written here by a
+// second process, as that desk's program writes it.
+struct WaitingRow {
+    int plant;
+    int row;
+    int code;
+    double lube;
+    double mollube;
+    const char* moltal;
+};
+
+struct WaitingCase {
+    const char* name;
+    double jan;
+    std::vector<WaitingRow> rows;
+    bool issuedHere; // this desk has issued the ticket of plant 1's row 1
+    Button answer;
+    bool asked;
+    int expectedRow; // in plant 1; 0: nothing changes
+    double expectedLube;
+};
+
+class LoadsWaiting : public testing::TestWithParam<WaitingCase> {};
+
+TEST_P(LoadsWaiting, CountAgainstWhatIsLeft)
+{
+    const WaitingCase& c = GetParam();
+    PanelRig rig(panelSettings("2", 0));
+    setOrder(rig, c.jan);
+    for (const WaitingRow& w : c.rows) {
+        const std::filesystem::path file = rig.queue.queue(plant(w.plant)).table().path();
+        const int code = QProcess::execute(
+            QStringLiteral(MIXYARD_TABLE_WRITER),
+            {QString::fromStdString(file.string()), QStringLiteral("set"), QString::number(w.row),
+             QStringLiteral("CODE=%1").arg(w.code), QStringLiteral("LUBE=%1").arg(w.lube),
+             QStringLiteral("MOLLUBE=%1").arg(w.mollube), QStringLiteral("MOLTAL=%1").arg(QString::fromLatin1(w.moltal)),
+             QStringLiteral("CNO=2040")});
+        ASSERT_EQ(code, 0);
+    }
+    rig.state.sj1_prt[0] = c.issuedHere;
+    selectPlant(rig.state, 1);
+    rig.answers.setNextAnswer(c.answer);
+
+    const bool put = rig.queue.chul_ip();
+
+    EXPECT_EQ(put, c.expectedRow != 0);
+    ASSERT_EQ(rig.answers.shown().size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+        EXPECT_EQ(rig.answers.last().text, u(texts::queue::overSchedule));
+    }
+    if (c.expectedRow != 0) {
+        EXPECT_EQ(rig.row(1, c.expectedRow).number("CODE"), 1);
+        EXPECT_DOUBLE_EQ(rig.row(1, c.expectedRow).number("LUBE"), c.expectedLube);
+    } else {
+        for (int r = 1; r <= 5; ++r)
+            EXPECT_EQ(rig.row(1, r).number("CODE"), 0) << "row " << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, LoadsWaiting,
+    testing::Values(
+        // Another desk queued the last 6 m3 at plant 2: the question comes.
+        WaitingCase{"OtherDeskHasTheLastLoadNo", 6, {{2, 1, 1, 6, 0, ""}}, false, Button::No, true, 0, 0},
+        WaitingCase{"OtherDeskHasTheLastLoadYes", 6, {{2, 1, 1, 6, 0, ""}}, false, Button::Yes, true, 1, 0},
+        WaitingCase{"WhatIsLeftAfterTheWaitingLoad", 10, {{2, 1, 1, 6, 0, ""}}, false, Button::Yes, false, 1, 4},
+        WaitingCase{"BothPlantsQueues", 14, {{2, 1, 1, 6, 0, ""}, {1, 1, 1, 6, 0, ""}}, false, Button::Yes, false, 2, 2},
+        // A waiting return trip ships its returned concrete with it.
+        WaitingCase{"ReturnedVolumeCounts", 8, {{1, 1, 1, 4.5, 1.5, ""}}, false, Button::Yes, false, 2, 2},
+        // Concrete and mortar of one ticket count once: 5.5 + 0.5.
+        WaitingCase{"MortarRowCountsOnce", 10, {{1, 1, 1, 5.5, 0.5, "3"}, {1, 2, 1, 0.5, 0, ""}}, false, Button::Yes,
+                    false, 3, 4},
+        // A load whose ticket was issued here is in the shipped volume already.
+        WaitingCase{"IssuedRowIsShipped", 6, {{1, 1, 1, 6, 0, ""}}, true, Button::Yes, false, 2, 6},
+        WaitingCase{"OtherOrdersDoNotCount", 6, {{2, 1, 2, 6, 0, ""}}, false, Button::Yes, false, 1, 6}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PutOrder, TypeIsTheStoredMixNameAndNineCharactersOfAdmixture)
@@ -492,6 +570,9 @@ TEST_P(WhilePanelBusy, CommandIsRefused)
     EXPECT_EQ(rig.row(1, 2).number("CODE"), 62);
     EXPECT_EQ(rig.tickets.issued(1), 0);
     EXPECT_TRUE(rig.memory(1).written().isEmpty());
+    // The refusal is said, naming the plant whose message is being handled.
+    const QString busyPlant = c.flag == &ProgramState::pbsangsan ? QStringLiteral("1") : QStringLiteral("2");
+    EXPECT_EQ(rig.screen.lastStatus(), busyPlant + u(texts::queue::panelBusy));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -501,6 +582,54 @@ INSTANTIATE_TEST_SUITE_P(
                     BusyCase{"SelectorDelete", &ProgramState::pbsangsan2, [](LoadingQueue& q) { q.deleteBySelector(2); }},
                     BusyCase{"SelectorIssue", &ProgramState::pbsangsan, [](LoadingQueue& q) { q.issueBySelector(2); }}),
     [](const auto& info) { return info.param.name; });
+
+// The operator works on one plant's row while either panel's letters arrive: after each message
+// the selected plant and both current rows are what the operator chose.
+TEST(PanelMessages, LeaveTheOperatorsChoiceAsItWas)
+{
+    const struct {
+        int panel;
+        const char* letters;
+        int selected;
+        int row1;
+        int row2;
+    } cases[] = {
+        {1, "B", 2, 3, 2},  // the ticket of plant 1's row 1 while plant 2's row 2 is typed in
+        {1, "N", 1, 2, 0},  // plant 1 shifted under the operator's row 2
+        {2, "NB", 1, 3, 1}, // plant 2 shifted, sent and issued while plant 1 is chosen
+        {2, "E", 2, 0, 3},
+    };
+    for (const auto& c : cases) {
+        PanelRig rig(panelSettings("2", 0));
+        rig.openPorts();
+        for (int p = 1; p <= 2; ++p)
+            for (int r = 1; r <= 3; ++r)
+                rig.loadRow(p, r, 10 * p + r, "1-180", 6.0, "1021");
+        selectPlant(rig.state, c.selected);
+        rig.state.ip_pos = c.row1;
+        rig.state.ip_pos2 = c.row2;
+        rig.state.recpos = 7;
+
+        rig.receive(c.panel, c.letters);
+
+        SCOPED_TRACE(std::string("panel ") + std::to_string(c.panel) + " " + c.letters);
+        EXPECT_EQ(rig.state.bp1_sele, c.selected == 1 ? 1 : 0);
+        EXPECT_EQ(rig.state.bp2_sele, c.selected == 2 ? 1 : 0);
+        EXPECT_EQ(rig.state.ip_pos, c.row1);
+        EXPECT_EQ(rig.state.ip_pos2, c.row2);
+        EXPECT_EQ(rig.state.recpos, 7);
+    }
+    // The letters did their work all the same: the B issued plant 1's row 1.
+    PanelRig rig;
+    rig.openPorts();
+    rig.loadRow(1, 1, 5, "1-180", 6.0, "1021");
+    rig.state.ip_pos = 3;
+    rig.receive(1, "B");
+    EXPECT_EQ(rig.tickets.issued(1), 1);
+    EXPECT_TRUE(rig.state.sj1_prt[0]) << "row 1's ticket, not the operator's row 3";
+    EXPECT_FALSE(rig.state.sj1_prt[2]);
+    EXPECT_EQ(rig.state.ip_pos, 3);
+}
 
 TEST(WhilePanelBusy, DeleteDuringTheTicketOfABIsRefused)
 {

@@ -70,6 +70,25 @@ class Day:
         self.desk.focus(self.main)
         self.desk.shot("01-shipping-screen")
 
+    def office_desk(self):
+        """The office desk opens the same day beside the plant desk: no ports, no error box;
+        it ends again through its exit question."""
+        office = self.rig.run_office_desk()
+        window = wait_for("the office desk's window",
+                          lambda: [w for w in self.desk.windows(f"^{MAIN}$") if w != self.main], 90)[0]
+        self.desk.xdotool("windowmove", "--sync", str(window), "256", "200")
+        self.desk.focus(window)
+        self.desk.shot("14-two-desks")
+        if self.desk.windows("^에러 발생$"):
+            raise RuntimeError("the office desk showed an error box")
+        self.desk.key("Escape")
+        question = self.desk.window("^종료 확인$")
+        self.desk.focus(question)
+        self.desk.key("Return")  # Yes
+        wait_for("the office desk to end", lambda: office.poll() is not None, 60)
+        if office.returncode != 0:
+            raise RuntimeError(f"the office desk ended with {office.returncode}")
+
     def enter_orders(self):
         for n, (customer, site, aggregate, cement, mix, volume) in enumerate(ORDERS):
             code = n + 2  # the new day's file starts with the empty order 1
@@ -314,4 +333,4 @@ class Day:
                     mortar_ratio=MORTAR_RATIO)
 
     def steps(self):
-        return [self.open, self.enter_orders, self.ship, self.manage_tickets, self.reports, self.exit, self.check]
+        return [self.open, self.office_desk, self.enter_orders, self.ship, self.manage_tickets, self.reports, self.exit, self.check]

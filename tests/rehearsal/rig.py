@@ -111,14 +111,29 @@ class Rig:
             "--first-batch", "400", "--next-batch", "400", "--end", "300", "--next", "500"])
         wait_for(f"panel simulator {plant}", lambda: "panelsim on" in self.log(f"panelsim{plant}"), 30)
 
+    def desk_config(self, name, ports):
+        """A desk's own configuration folder (XDG_CONFIG_HOME) with its ports.chu."""
+        config = self.dir / f"{name}-config"
+        (config / "mixyard").mkdir(parents=True, exist_ok=True)
+        (config / "mixyard" / "ports.chu").write_text(ports)
+        return config
+
     def link_ports(self):
-        (self.work / "ports.chu").write_text(
+        # The plant desk keeps its ports in its own ports.chu, outside the shared folder; the
+        # folder's ports.chu says nothing, as on a folder that several desks share.
+        self.env["XDG_CONFIG_HOME"] = str(self.desk_config("plant-desk", (
             "# the two plants' panels are simulators on pty pairs\n"
-            f"1={self.dir / 'plant1'}\n2={self.dir / 'plant2'}\n")
+            f"1={self.dir / 'plant1'}\n2={self.dir / 'plant2'}\n")))
 
     def run_program(self):
         self.app = self.start("mixyard", [str(self.bin / "mixyard"), "--workdir", str(self.work)])
         return self.app
+
+    def run_office_desk(self):
+        """A second workstation on the same folder, with no serial ports of its own."""
+        env = dict(self.env)
+        env["XDG_CONFIG_HOME"] = str(self.desk_config("office-desk", "# the office desk: no panel here\n1=-\n2=-\n"))
+        return self.start("office-desk", [str(self.bin / "mixyard"), "--workdir", str(self.work)], env=env)
 
     def program_ended(self, timeout=60):
         wait_for("the program to end", lambda: self.app.poll() is not None, timeout)

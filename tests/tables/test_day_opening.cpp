@@ -214,3 +214,60 @@ TEST_F(DayOpeningTest, TheTicketWorkTableHeldByAnotherWorkstationIsLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The demo's day, before the day is first opened or after (its blank first order taken over):
+// orders of the sample master data with volume left, and the day then opens as any other.
+TEST_F(DayOpeningTest, DemoDayHasOrdersOfTheSampleDataAndIsLaidOnce)
+{
+    for (const bool openedFirst : {false, true}) {
+        SCOPED_TRACE(openedFirst ? "after the day was opened" : "before the day is opened");
+        TempDir folder;
+        installWorkingFolder(folder.path(), {.demo = true});
+        DayFiles files;
+        if (openedFirst) {
+            Workspace ws(folder.path());
+            for (auto& step : dayOpeningSteps(ws, folder.path(), day1, files))
+                step.run();
+        }
+        ASSERT_EQ(layDemoDay(folder.path(), day1), 3);
+        EXPECT_EQ(layDemoDay(folder.path(), day1), 0) << "a day with orders is left as it is";
+
+        Workspace ws(folder.path());
+        for (auto& step : dayOpeningSteps(ws, folder.path(), day1, files))
+            step.run();
+        dbf::Table& schedule = ws.area("CHUL_YEJUNG").table();
+        ASSERT_EQ(schedule.refreshCount(), 3u);
+        dbf::Table& designs = ws.area(area::IM_BAEHAP).table();
+        for (std::uint32_t n = 1; n <= 3; ++n) {
+            const dbf::Record order = schedule.read(n);
+            EXPECT_EQ(order.number("CODE"), n);
+            EXPECT_GT(order.number("YE"), 0);
+            EXPECT_EQ(order.number("JAN"), order.number("YE"));
+            EXPECT_EQ(order.number("CH"), 0);
+            bool known = false;
+            designs.scan([&](const dbf::RecordView& d) {
+                known = known || d.text("BCODE") == order.text("BCODE");
+                return !known;
+            });
+            EXPECT_TRUE(known) << order.text("BCODE") << " is a sample design";
+        }
+    }
+}
+
+TEST_F(DayOpeningTest, DemoDayLeavesADayWithOrdersAlone)
+{
+    Workspace ws(dir.path());
+    const DayFiles files = openDay(ws);
+    dbf::Table& schedule = ws.area("CHUL_YEJUNG").table();
+    dbf::Record first = schedule.read(1);
+    first.setNumber("YE", 18);
+    schedule.write(first);
+    const std::string before = schedule.read(1).bytes();
+    EXPECT_EQ(layDemoDay(dir.path(), day1), 0);
+    EXPECT_EQ(schedule.refreshCount(), 1u);
+    EXPECT_EQ(schedule.read(1).bytes(), before);
+}
+
+} // namespace

@@ -595,6 +595,8 @@ TEST_P(FreeIssueRefused, AValueItsFieldCannotHoldIsNotStored)
     EXPECT_EQ(rig.box(c.box)->text(), shown);
     ASSERT_FALSE(rig.statuses.isEmpty());
     EXPECT_EQ(rig.statuses.back(), QString::fromUtf8(c.status));
+    // Also on this window, which covers the shipping screen's status line.
+    EXPECT_EQ(rig.screen->findChild<QLineEdit*>(QStringLiteral("statusLine"))->text(), QString::fromUtf8(c.status));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,10 +5,13 @@
 #include "grid/WorkAreaModel.h"
 #include "tickets/TicketListScreen.h"
 #include "tickets/TicketListTexts.h"
+#include "tickets/TicketTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -135,6 +138,108 @@ TEST(TicketListScreen, ClickInTheVolumeColumnThenDelDeletesThatRowsTicket)
     // Keys that name no function do nothing.
     QTest::keyClick(grid, Qt::Key_F7);
     EXPECT_EQ(rig.answers.shown().size(), 1u);
+    rig.screen->close();
+}
+
+// The screen covers the shipping screen: a refused function says why on the screen itself.
+TEST(TicketListScreen, RefusalsShowOnTheScreensOwnStatusLine)
+{
+    const struct {
+        double chek;
+        int key;
+        const char* text;
+    } cases[] = {
+        {1, Qt::Key_F3, texts::ticketFunctions::isDeleted},
+        {5, Qt::Key_F4, texts::ticketFunctions::isReturned},
+        {0, Qt::Key_Insert, texts::ticketFunctions::notDeleted},
+    };
+    for (const auto& c : cases) {
+        ScreenRig rig;
+        rig.day.set(CHUL_SONG, 2, {{"CHEK", c.chek}});
+        ASSERT_NE(rig.open(), nullptr);
+        auto* line = rig.screen->findChild<QLineEdit*>(QStringLiteral("statusLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text().isEmpty());
+        QTest::keyClick(rig.screen->grid(), static_cast<Qt::Key>(c.key));
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.text)) << c.key;
+        EXPECT_TRUE(rig.calls.contains(QStringLiteral("status ") + QString::fromUtf8(c.text)));
+        rig.screen->close();
+    }
+}
+
+// Header clicks as the mouse makes them, on a list wider than the window.
+TEST(TicketListScreen, MouseClicksOnHeadersSortAndKeepTheTicket)
+{
+    ScreenRig rig;
+    for (std::uint32_t n = 1; n <= 5; ++n)
+        rig.day.set(CHUL_SONG, n, {{"CNO", std::to_string(9000 - n)}, {"NAME", std::string("기사") + std::to_string(n)}});
+    ASSERT_NE(rig.open(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.screen));
+    QTableView* grid = rig.screen->grid();
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        grid->scrollTo(rig.screen->model()->index(grid->currentIndex().row(), column));
+        QCoreApplication::processEvents();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        ASSERT_GE(x, 0);
+        ASSERT_LT(x, header->viewport()->width()) << "column " << column << " is in sight";
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCoreApplication::processEvents();
+    };
+
+    // To ticket 3, then "차번": truck 8995 (record 5, ticket 2) first.
+    grid->setCurrentIndex(rig.screen->model()->index(2, 0));
+    ASSERT_EQ(rig.cursorTicket(), 3);
+    clickHeader(11);
+    EXPECT_EQ(rig.numbers(), (std::vector<int>{2, 4, 5, 1, 3}));
+    EXPECT_EQ(rig.cursorTicket(), 2);
+    EXPECT_EQ(rig.screen->model()->headerData(11, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(255, 0, 0));
+    clickHeader(12); // "기사명": 기사1 ... 기사5 by record
+    EXPECT_EQ(rig.numbers(), (std::vector<int>{3, 1, 5, 4, 2}));
+    clickHeader(14); // "호기"
+    EXPECT_EQ(rig.numbers(), (std::vector<int>{1, 2, 4, 3, 5}));
+
+    // On ticket 4 (third row), "송장No" keeps the cursor on ticket 4.
+    grid->setCurrentIndex(rig.screen->model()->index(2, 0));
+    ASSERT_EQ(rig.cursorTicket(), 4);
+    clickHeader(0);
+    EXPECT_EQ(rig.numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(rig.cursorTicket(), 4);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    rig.screen->close();
+}
+
+// Every header can be read in full, and a long site name stays on one line.
+TEST(TicketListScreen, HeadersFitTheirColumnsAndNamesDoNotWrap)
+{
+    ScreenRig rig;
+    rig.day.set(CHUL_SONG, 2, {{"HYUN", std::string("송도 국제도시 아파트 신축 현장 2공구")}}); // ticket 1
+    // A desk with a large screen font: the headers are wider than a default column.
+    struct LargeFont {
+        QFont before = QApplication::font();
+        LargeFont()
+        {
+            QFont large = before;
+            large.setPointSize(30);
+            QApplication::setFont(large);
+        }
+        ~LargeFont() { QApplication::setFont(before); }
+    } largeFont;
+    ASSERT_NE(rig.open(), nullptr);
+    QTableView* grid = rig.screen->grid();
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < rig.screen->model()->columnCount(); ++c) {
+        if (c == 2 || c == 4)
+            continue; // the customer and site codes, kept out of sight
+        const QString text = rig.screen->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << text.toStdString();
+    }
+    EXPECT_FALSE(grid->wordWrap());
+    const int site = 5;
+    const QString name = rig.screen->model()->index(0, site).data().toString();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_GE(grid->columnWidth(site), grid->fontMetrics().horizontalAdvance(name)) << name.toStdString();
     rig.screen->close();
 }
 
