@@ -188,8 +188,12 @@ void ReportScreen::showKind(int kind)
     run("dis_grid", [&] {
         const ReportView& view = report_.show(kind);
         std::vector<GridColumn> columns;
-        for (const ReportColumn& c : view.columns)
-            columns.push_back({QString::fromUtf8(c.header), QString::fromUtf8(c.field), QString::fromLatin1(c.format)});
+        for (const ReportColumn& c : view.columns) {
+            GridColumn column{QString::fromUtf8(c.header), QString::fromUtf8(c.field), QString::fromLatin1(c.format)};
+            if (*c.format) // numbers
+                column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            columns.push_back(std::move(column));
+        }
         const std::vector<dbf::Record> rows = view.rows;
         auto model = std::make_unique<WorkAreaModel>(c_.workspace.area(tables::area::IM_SONG), std::move(columns),
                                                      &c_.errors);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,23 @@ TEST(ReportScreen, KindButtonsShowTitleTotalAndUnit)
         EXPECT_EQ(s.screen->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("2024/06/10부터"));
     }
     EXPECT_TRUE(s.screen->findChild<QLabel*>(QStringLiteral("Label6"))->isHidden());
+}
+
+TEST(ReportScreen, NumbersInTheListAreRightAligned)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    const QAbstractItemModel* model = s.screen->findChild<QTableView*>(QStringLiteral("Grid1"))->model();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->columnCount(), 8);
+    const auto alignment = [&](int column) {
+        return Qt::Alignment(model->data(model->index(0, column), Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(0), Qt::AlignRight); // 예정
+    EXPECT_EQ(alignment(7), Qt::AlignRight); // 출하량
+    EXPECT_NE(alignment(2), Qt::AlignRight); // 거 래 처 명
 }
 
 TEST(ReportScreen, PrintBeforeAnyKindPrintsNothing)
