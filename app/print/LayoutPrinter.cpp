@@ -2,9 +2,11 @@
 
 #include "ErrorHandler.h"
 #include "LayoutRenderer.h"
+#include "PdfTextLayer.h"
 #include "PrintTexts.h"
 
-#include <QFileInfo>
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -19,19 +21,27 @@ void writePdf(const Layout& layout, const QString& layoutName, const PrintData& 
 {
     const LayoutRenderer renderer(layout, layoutName, data);
     const QString path = QString::fromStdString(file.string());
+    const auto failed = [&] { return ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄"); };
+    QByteArray pdf;
     {
-        QPdfWriter writer(path);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("mixyard"));
         writer.setTitle(layoutName);
         writer.setPageLayout(LayoutRenderer::pageLayout(layout.page));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄");
+            throw failed();
         renderer.render(writer, painter);
         painter.end();
     }
-    if (QFileInfo(path).size() <= 0)
-        throw ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄");
+    if (pdf.isEmpty())
+        throw failed();
+    mendBlanks(pdf);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(pdf) != pdf.size() || !out.flush())
+        throw failed();
 }
 
 QtLayoutPrinter::QtLayoutPrinter(LayoutStore store, QWidget* previewParent)

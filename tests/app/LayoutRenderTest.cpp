@@ -199,6 +199,20 @@ TEST_F(TicketPdf, TheInstalledTicketPrintsTheBufferAndTheShipperInKorean)
     }
 }
 
+// An archive of tickets is searched by what was printed: the blanks read back as blanks.
+TEST_F(TicketPdf, TheTextLayerGivesTheBlanksAsPrinted)
+{
+    folder.fillBuffer(tables::catalog::SONG_PRT, {.customer = "시청 건설과", .site = "송도 아파트 신축현장"});
+    const LayoutStore store(folder.printDir());
+    const auto pdf = out / "SONG10.pdf";
+    writePdf(store.load(QStringLiteral("SONG10")), QStringLiteral("SONG10"), folder.ticketData(tables::catalog::SONG_PRT),
+             pdf);
+    const QString text = pdfText(pdf, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("시청 건설과"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("송도 아파트 신축현장"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x0001))) << text.toStdString();
+}
+
 struct ApprovalCase {
     int count;
     std::vector<const char*> titlesLeftToRight;
