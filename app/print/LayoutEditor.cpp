@@ -2,6 +2,7 @@
 
 #include "ItemProperties.h"
 #include "LayoutPageView.h"
+#include "LayoutPrinter.h"
 #include "MessageService.h"
 #include "PrintTexts.h"
 
@@ -19,7 +20,7 @@ namespace t = texts::print;
 LayoutEditor::LayoutEditor(LayoutStore store, QString layoutName, PrintData current, MessageService& messages,
                            QWidget* parent)
     : QWidget(parent, Qt::Window), store_(std::move(store)), name_(std::move(layoutName)), layout_(store_.load(name_)),
-      current_(std::move(current)), messages_(messages)
+      current_(printedData(store_, std::move(current))), messages_(messages)
 {
     setObjectName(QStringLiteral("layoutEditor"));
     setWindowTitle(QString::fromUtf8(t::editorTitle).arg(name_));

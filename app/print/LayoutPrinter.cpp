@@ -3,9 +3,11 @@
 #include "ErrorHandler.h"
 #include "LayoutRenderer.h"
 #include "PdfTextLayer.h"
+#include "PlantIdentity.h"
 #include "PrintTexts.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -44,14 +46,28 @@ void writePdf(const Layout& layout, const QString& layoutName, const PrintData& 
         throw failed();
 }
 
+PrintData printedData(const LayoutStore& store, PrintData data)
+{
+    data.identity = PlantIdentityFile(store.folder().parent_path()).read().values();
+    const QString printedAt = QString::fromLatin1(printedAtValue);
+    if (!data.values.contains(printedAt))
+        data.values.insert(printedAt, QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    return data;
+}
+
+void StoredLayoutPrinter::print(const QString& layoutName, const PrintData& data, const Output& output)
+{
+    const Layout layout = store_.load(layoutName);
+    put(layoutName, layout, printedData(store_, data), output);
+}
+
 QtLayoutPrinter::QtLayoutPrinter(LayoutStore store, QWidget* previewParent)
-    : store_(std::move(store)), previewParent_(previewParent)
+    : StoredLayoutPrinter(std::move(store)), previewParent_(previewParent)
 {
 }
 
-void QtLayoutPrinter::print(const QString& layoutName, const PrintData& data, const Output& output)
+void QtLayoutPrinter::put(const QString& layoutName, const Layout& layout, const PrintData& data, const Output& output)
 {
-    const Layout layout = store_.load(layoutName);
     if (output.kind == Output::Kind::Pdf) {
         writePdf(layout, layoutName, data, output.pdf);
         return;

@@ -53,8 +53,18 @@ QString formatValue(const QVariant& value, const Format& format)
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return {};
-    case QMetaType::QString:
-        return value.toString();
+    case QMetaType::QString: {
+        QString text = value.toString();
+        if (format.part)
+            text = text.trimmed().split(QLatin1Char('-')).value(*format.part - 1).trimmed();
+        if (format.plant) {
+            const QString digit = text.trimmed();
+            text = !digit.isEmpty() && digit.back().isDigit() && digit.back().digitValue() % 2 == 1
+                       ? QStringLiteral("1")
+                       : QStringLiteral("2");
+        }
+        return text;
+    }
     case QMetaType::QDate:
         return value.toDate().toString(format.date.isEmpty() ? QString::fromLatin1(rules::dateFormat) : format.date);
     case QMetaType::Double:
@@ -97,10 +107,12 @@ void LayoutRenderer::check() const
         for (int i = 0; i < static_cast<int>(items.size()); ++i) {
             const Item& item = items[static_cast<std::size_t>(i)];
             const QString name = item.source.toUpper();
-            if (item.kind == ItemKind::Field && !data_.records.empty() && !data_.records.front().contains(name))
-                throw ProgramError(
-                    QString::fromUtf8(t::unknownField).arg(name_, itemLabel(item, kind, i), item.source).toStdString(),
-                    "인쇄");
+            for (const QString& field : {item.kind == ItemKind::Field ? name : QString(), item.when.toUpper()}) {
+                if (!field.isEmpty() && !data_.records.empty() && !data_.records.front().contains(field))
+                    throw ProgramError(
+                        QString::fromUtf8(t::unknownField).arg(name_, itemLabel(item, kind, i), field).toStdString(),
+                        "인쇄");
+            }
             if (item.kind == ItemKind::Chart && !data_.charts.contains(item.source))
                 throw ProgramError(QString::fromUtf8(t::unknownChart)
                                        .arg(name_, itemLabel(item, kind, i), item.source)
@@ -175,7 +187,7 @@ QString LayoutRenderer::valueText(const Item& item, const QVariant* value) const
     return formatValue(*value, item.format);
 }
 
-QString LayoutRenderer::itemText(const Item& item, int record) const
+QString LayoutRenderer::itemText(const Item& item, int record, int page) const
 {
     const QString upper = item.source.toUpper();
     const auto find = [](const auto& hash, const QString& key) -> const QVariant* {
@@ -189,8 +201,17 @@ QString LayoutRenderer::itemText(const Item& item, int record) const
         if (record < 0)
             return valueText(item, nullptr);
         return valueText(item, find(data_.records.at(static_cast<std::size_t>(record)), upper));
-    case ItemKind::Value:
+    case ItemKind::Value: {
+        if (item.source == QLatin1String(pageNumberValue))
+            return QStringLiteral("%1 / %2").arg(std::max(page, 0) + 1).arg(pageCount());
         return valueText(item, find(data_.values, item.source));
+    }
+    case ItemKind::Identity: {
+        const auto it = data_.identity.constFind(item.source);
+        if (it == data_.identity.constEnd())
+            return valueText(item, nullptr);
+        return formatValue(it.value(), item.format);
+    }
     case ItemKind::Setting:
         return valueText(item, find(data_.settings, upper));
     case ItemKind::Line:
@@ -268,8 +289,23 @@ void LayoutRenderer::drawChart(QPainter& painter, const Item& item, const QRectF
     }
 }
 
-void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF& mm, int record, double pxPerMm) const
+bool LayoutRenderer::shown(const Item& item, int record) const
 {
+    if (item.when.isEmpty() || missing_ == Missing::ShowName)
+        return true;
+    if (record < 0)
+        return false;
+    const QVariant v = data_.records.at(static_cast<std::size_t>(record)).value(item.when.toUpper());
+    if (v.typeId() == QMetaType::QString)
+        return !v.toString().trimmed().isEmpty();
+    return v.isValid() && v.toDouble() != 0;
+}
+
+void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF& mm, int record, int page,
+                              double pxPerMm) const
+{
+    if (!shown(item, record))
+        return;
     const QRectF rect(mm.left() * pxPerMm, mm.top() * pxPerMm, mm.width() * pxPerMm, mm.height() * pxPerMm);
     QPen pen(Qt::black);
     pen.setWidthF(item.lineWidth * pxPerMm);
@@ -292,9 +328,10 @@ void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF&
     case ItemKind::Field:
     case ItemKind::Value:
     case ItemKind::Setting:
+    case ItemKind::Identity:
         break;
     }
-    const QString text = itemText(item, record);
+    const QString text = itemText(item, record, page);
     if (text.isEmpty())
         return;
     painter.setFont(fontOf(item, painter, pxPerMm));
@@ -306,14 +343,15 @@ void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF&
 
 void LayoutRenderer::drawPage(QPainter& painter, int page, double pxPerMm) const
 {
-    drawBands(painter, bandsOn(page), pxPerMm);
+    drawBands(painter, bandsOn(page), pxPerMm, page);
 }
 
-void LayoutRenderer::drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm) const
+void LayoutRenderer::drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm,
+                               int page) const
 {
     for (const PlacedBand& placed : bands) {
         for (const Item& item : layout_.band(placed.kind).items)
-            drawItem(painter, item, itemRect(layout_, item, placed.top), placed.record, pxPerMm);
+            drawItem(painter, item, itemRect(layout_, item, placed.top), placed.record, page, pxPerMm);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "print/ChartText.h"
 #include "print/LayoutEditor.h"
 #include "print/LayoutPrinter.h"
+#include "print/PlantIdentityDialog.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -115,10 +116,12 @@ void ReportScreen::buildControls()
     connect(approvalButton, &QPushButton::clicked, this, [this] { openApproval(); });
     approvalButton->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(approvalButton, &QWidget::customContextMenuRequested, this, &ReportScreen::askPreview);
+    QPushButton* identityButton = button(this, "plantIdentityButton", QString::fromUtf8(t::identityButton));
+    connect(identityButton, &QPushButton::clicked, this, [this] { openPlantIdentity(); });
     QPushButton* exitButton = button(this, "Command6", QString());
     exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(exitButton, &QPushButton::clicked, this, &ReportScreen::askExit);
-    for (QPushButton* b : {printButton, pdfButton, approvalButton, exitButton})
+    for (QPushButton* b : {printButton, pdfButton, approvalButton, identityButton, exitButton})
         kinds->addWidget(b);
     layout->addLayout(kinds, 0, 0, 1, 2);
 
@@ -300,6 +303,16 @@ ApprovalDialog* ReportScreen::openApproval()
     approval_ = new ApprovalDialog(c_.workspace, c_.state, c_.errors, c_.messages, c_.layouts, this);
     approval_->show();
     return approval_;
+}
+
+print::PlantIdentityDialog* ReportScreen::openPlantIdentity()
+{
+    if (identity_)
+        return identity_;
+    identity_ = new print::PlantIdentityDialog(print::PlantIdentityFile(c_.workspace.workdir()), c_.errors, this);
+    identity_->setAttribute(Qt::WA_DeleteOnClose);
+    identity_->show();
+    return identity_;
 }
 
 void ReportScreen::askExit()

@@ -29,6 +29,7 @@ struct ProgramState;
 
 namespace print {
 class LayoutPrinter;
+class PlantIdentityDialog;
 }
 
 namespace reports {
@@ -70,6 +71,8 @@ public:
     void askPreview();
     // "결재난 수정": the approval-box dialog.
     ApprovalDialog* openApproval();
+    // "공장 정보": the plant's identity that tickets and reports print.
+    print::PlantIdentityDialog* openPlantIdentity();
     // The exit button: asks, then closes.
     void askExit();
     // Ctrl+P in the list's first column: the widths of the first eleven columns into REPORT1.DOC.
@@ -106,6 +109,7 @@ private:
     QChartView* truckChart_;
     QPointer<QWidget> editor_;
     QPointer<ApprovalDialog> approval_;
+    QPointer<print::PlantIdentityDialog> identity_;
 };
 
 } // namespace reports

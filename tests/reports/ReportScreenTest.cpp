@@ -5,13 +5,16 @@
 #include "print/LayoutRenderer.h"
 #include "print/LayoutStore.h"
 #include "print/PdfLayoutPrinter.h"
+#include "print/PlantIdentityDialog.h"
 #include "reports/ApprovalDialog.h"
+#include "reports/ReportCommand.h"
 #include "reports/ReportPrint.h"
 #include "reports/ReportScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -133,6 +136,36 @@ TEST(ReportScreen, NumbersInTheListAreRightAligned)
     EXPECT_EQ(alignment(0), Qt::AlignRight); // 예정
     EXPECT_EQ(alignment(7), Qt::AlignRight); // 출하량
     EXPECT_NE(alignment(2), Qt::AlignRight); // 거 래 처 명
+}
+
+// The plant's identity is edited on the report screen and kept in its own file.
+TEST(ReportScreen, ThePlantIdentityIsEditedIntoItsFile)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("plantIdentityButton")), Qt::LeftButton);
+    auto* dialog = s.screen->findChild<mixyard::print::PlantIdentityDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("공장 정보"));
+    const char* typed[] = {"한빛레미콘(주)", "경기도 화성시", "031-356-1234", "124-81-12345"};
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* box = dialog->box(mixyard::print::identityNames().at(i));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text().isEmpty());
+        box->insert(QString::fromUtf8(typed[i])); // keyClicks types ASCII only
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    const auto stored = mixyard::print::PlantIdentityFile(folder.dir.path()).read();
+    EXPECT_EQ(stored, (mixyard::print::PlantIdentity{QString::fromUtf8(typed[0]), QString::fromUtf8(typed[1]),
+                                                     QString::fromUtf8(typed[2]), QString::fromUtf8(typed[3])}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Opened again, it shows what is stored.
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("plantIdentityButton")), Qt::LeftButton);
+    dialog = s.screen->findChild<mixyard::print::PlantIdentityDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->box(QStringLiteral("telephone"))->text(), QString::fromUtf8(typed[2]));
+    EXPECT_TRUE(s.messages.shown().empty());
 }
 
 TEST(ReportScreen, PrintBeforeAnyKindPrintsNothing)
@@ -298,6 +331,41 @@ TEST(ReportCommand, EachKindPrintsItsTitleACustomerAndItsTotal)
         EXPECT_TRUE(text.contains(QStringLiteral("2024/06/10"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("실  장")) || text.contains(QStringLiteral("실 장")))
             << text.toStdString();
+    }
+}
+
+// Every page of a report names the plant, the time it was printed and its place ("2 / 5").
+TEST(ReportCommand, EveryPageCarriesThePlantThePrintingTimeAndItsNumber)
+{
+    ReportFolder folder;
+    std::vector<Ticket> tickets;
+    for (int i = 1; i <= 150; ++i)
+        tickets.push_back({i, 1, "100001", "대한건설", "0001", "송도", "1-240", "25-240-150", "1021", "김철수", 6});
+    folder.writeTickets(fixtureToday, tickets);
+    folder.writeOrders(fixtureToday, {{1, "100001", "대한건설", 900}});
+    mixyard::print::PlantIdentityFile(folder.dir.path())
+        .write({QStringLiteral("한빛레미콘(주)"), QStringLiteral("화성시"), QStringLiteral("031-356-1234"), {}});
+    const auto pdf = folder.dir.path() / "detail.pdf";
+    testApplication();
+    ASSERT_EQ(mixyard::reports::printReportCommand(folder.dir.path(), QStringLiteral("6"), QStringLiteral("2024-06-10"),
+                                                   QString::fromStdString(pdf.string()), stderr),
+              0);
+    QStringList pages = pdfText(pdf, false).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_GT(pages.size(), 2);
+    const QRegularExpression printedAt(QStringLiteral("인쇄\\s+\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d"));
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString& page = pages.at(i);
+        // pdftotext drops the blanks beside the slash, so they are not asked for here (the
+        // renderer's own test holds the exact "1 / 7").
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*%2(\\s|$)").arg(i + 1).arg(pages.size()))
+                        .match(page)
+                        .hasMatch())
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("한빛레미콘(주)"))) << page.toStdString();
+        EXPECT_TRUE(printedAt.match(page).hasMatch()) << page.toStdString();
     }
 }
 
