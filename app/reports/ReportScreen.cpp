@@ -112,6 +112,16 @@ void ReportScreen::buildControls()
         if (!file.isEmpty())
             printPdf(file.toStdString());
     });
+    QPushButton* xlsxButton = button(this, "xlsxButton", QString::fromUtf8(t::xlsx));
+    connect(xlsxButton, &QPushButton::clicked, this, [this] {
+        if (!report_.anyShown())
+            return;
+        const QString file = QFileDialog::getSaveFileName(
+            this, QString::fromUtf8(t::xlsxSaveTitle),
+            QString::fromLatin1(report_.shown().kind->layout) + QStringLiteral(".xlsx"), QStringLiteral("Excel (*.xlsx)"));
+        if (!file.isEmpty())
+            saveWorkbook(file.toStdString());
+    });
     QPushButton* approvalButton = button(this, "Command9", QString::fromUtf8(t::approvalButton));
     connect(approvalButton, &QPushButton::clicked, this, [this] { openApproval(); });
     approvalButton->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -121,7 +131,7 @@ void ReportScreen::buildControls()
     QPushButton* exitButton = button(this, "Command6", QString());
     exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(exitButton, &QPushButton::clicked, this, &ReportScreen::askExit);
-    for (QPushButton* b : {printButton, pdfButton, approvalButton, identityButton, exitButton})
+    for (QPushButton* b : {printButton, pdfButton, xlsxButton, approvalButton, identityButton, exitButton})
         kinds->addWidget(b);
     layout->addLayout(kinds, 0, 0, 1, 2);
 
@@ -272,6 +282,13 @@ void ReportScreen::printPdf(const std::filesystem::path& file)
         const print::PrintData data = reportPrintData(report_, c_.workspace, c_.state);
         c_.printer.print(c_.state.finame, data, print::Output::pdfFile(file));
     });
+}
+
+void ReportScreen::saveWorkbook(const std::filesystem::path& file)
+{
+    if (!report_.anyShown())
+        return;
+    run("Excel 저장", [&] { saveReportWorkbook(c_.layouts, report_, c_.workspace, c_.state, file); });
 }
 
 void ReportScreen::editLayout()

@@ -65,6 +65,8 @@ public:
     void print();
     // "PDF": the kind on screen into a PDF file.
     void printPdf(const std::filesystem::path& file);
+    // "Excel": the kind on screen into an Excel workbook holding what its page holds.
+    void saveWorkbook(const std::filesystem::path& file);
     // Right click on "인쇄": the layout of the kind last shown in the layout editor.
     void editLayout();
     // Right click on "결재난 수정": printer or preview.

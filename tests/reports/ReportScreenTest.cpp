@@ -13,6 +13,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -367,6 +370,157 @@ TEST(ReportCommand, EveryPageCarriesThePlantThePrintingTimeAndItsNumber)
         EXPECT_TRUE(page.contains(QStringLiteral("한빛레미콘(주)"))) << page.toStdString();
         EXPECT_TRUE(printedAt.match(page).hasMatch()) << page.toStdString();
     }
+}
+
+namespace {
+
+// The cells of the workbook's first sheet as openpyxl reads them: per row, per cell a number
+// (double), a text (QString) or nothing (invalid).
+std::vector<std::vector<QVariant>> readWorkbook(const std::filesystem::path& file)
+{
+    static const char script[] = R"(
+import json, sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = [[{"n": c} if isinstance(c, (int, float)) else {"s": c} if isinstance(c, str) else {}
+         for c in row] for row in sheet.iter_rows(values_only=True)]
+print(json.dumps({"title": sheet.title, "rows": rows}))
+)";
+    QProcess p;
+    // Debian's python3-openpyxl, as /usr/bin/python3 sees it.
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(file.string())});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    std::vector<std::vector<QVariant>> rows;
+    for (const QJsonValue& row : doc.value(QStringLiteral("rows")).toArray()) {
+        std::vector<QVariant> cells;
+        for (const QJsonValue& cell : row.toArray()) {
+            const QJsonObject c = cell.toObject();
+            cells.push_back(c.contains(QStringLiteral("n")) ? QVariant(c.value(QStringLiteral("n")).toDouble())
+                            : c.contains(QStringLiteral("s")) ? QVariant(c.value(QStringLiteral("s")).toString())
+                                                              : QVariant());
+        }
+        while (!cells.empty() && !cells.back().isValid())
+            cells.pop_back();
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
+// The workbook holds what the printed page holds: the title, the column titles, one row per
+// record with its numbers as numbers and its Korean intact, and the totals.
+TEST(ReportCommand, TheWorkbookHoldsThePrintedRowsTitlesAndTotals)
+{
+    ReportFolder folder;
+    folder.writeMonth();
+    folder.writeToday();
+    struct Case {
+        int kind;
+        const char* nameTitle; // a text column and a number column: their titles and fields
+        const char* nameField;
+        const char* numberTitle;
+        const char* numberField;
+        const char* totalLabel;
+        double total;
+    } cases[] = {
+        {1, "거 래 처 명", "SAHO", "출하량", "출하량", "총합계:", 17.5},
+        {3, "거 래 처 명", "SAHO", "매수", "CNT1", "인수증 매수", 5},
+        {4, "배합명", "BHAP", "출하량", "출하량", "관납 출하량", 4},
+        {5, "기사명", "NAME", "삭제량", "삭제량", "총합계:", 4},
+        {6, "현 장 명", "HYUN", "출하량", "출하량", "전일누계(관납)", 9},
+        {7, "거 래 처 명", "SAHO", "예정량", "YE", "관납 예정량", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<dbf::Record> records;
+        QString title;
+        {
+            // Closed before the program runs: the report holds its work copies exclusively.
+            OpenReport r(folder);
+            r.report.show(c.kind);
+            records = r.report.printRecords();
+            title = QString::fromUtf8(r.report.shown().kind->title);
+        }
+        ASSERT_FALSE(records.empty());
+        const auto xlsx = folder.dir.path() / ("kind" + std::to_string(c.kind) + ".xlsx");
+        QProcess p;
+        p.start(QStringLiteral(MIXYARD_TEST_BIN "/mixyard"),
+                {QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()),
+                 QStringLiteral("--report"), QString::number(c.kind), QStringLiteral("--date"),
+                 QStringLiteral("2024-06-10"), QStringLiteral("--xlsx"), QString::fromStdString(xlsx.string())});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const auto rows = readWorkbook(xlsx);
+        const auto rowWith = [&](const QString& text) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (std::find(rows[i].begin(), rows[i].end(), QVariant(text)) != rows[i].end())
+                    return static_cast<int>(i);
+            }
+            return -1;
+        };
+        EXPECT_GE(rowWith(title), 0);
+        // The column titles stand on the row before the records, which follow in order.
+        const int head = rowWith(QString::fromUtf8(c.numberTitle));
+        ASSERT_GE(head, 0);
+        const auto& titles = rows[static_cast<std::size_t>(head)];
+        const auto columnOf = [&](const char* t) {
+            return static_cast<std::size_t>(std::find(titles.begin(), titles.end(), QVariant(QString::fromUtf8(t))) -
+                                            titles.begin());
+        };
+        const std::size_t name = columnOf(c.nameTitle), number = columnOf(c.numberTitle);
+        ASSERT_LT(std::max(name, number), titles.size());
+        ASSERT_GE(rows.size(), static_cast<std::size_t>(head) + 1 + records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& row = rows[static_cast<std::size_t>(head) + 1 + i];
+            ASSERT_GT(row.size(), std::max(name, number));
+            EXPECT_EQ(row[name].toString().toStdString(), records[i].text(c.nameField));
+            EXPECT_EQ(row[number].typeId(), QMetaType::Double);
+            EXPECT_DOUBLE_EQ(row[number].toDouble(), records[i].number(c.numberField));
+        }
+        // No record more: a blank row, then the totals, each label followed by its number.
+        const std::size_t after = static_cast<std::size_t>(head) + 1 + records.size();
+        EXPECT_TRUE(after == rows.size() || rows[after].empty());
+        const int total = rowWith(QString::fromUtf8(c.totalLabel));
+        ASSERT_GT(total, head);
+        const auto& totals = rows[static_cast<std::size_t>(total)];
+        const auto label = std::find(totals.begin(), totals.end(), QVariant(QString::fromUtf8(c.totalLabel)));
+        ASSERT_NE(label + 1, totals.end());
+        EXPECT_EQ((label + 1)->typeId(), QMetaType::Double);
+        EXPECT_DOUBLE_EQ((label + 1)->toDouble(), c.total);
+    }
+}
+
+// The screen's Excel button saves the kind on screen; before any kind it saves nothing.
+TEST(ReportScreen, TheWorkbookOfTheKindOnScreen)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    ASSERT_TRUE(s.screen->findChild<QPushButton*>(QStringLiteral("xlsxButton")));
+    const auto xlsx = folder.dir.path() / "mix.xlsx";
+    s.screen->saveWorkbook(xlsx);
+    EXPECT_FALSE(std::filesystem::exists(xlsx));
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+    s.screen->saveWorkbook(xlsx);
+    const auto rows = readWorkbook(xlsx);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                           [](const auto& row) {
+                               return !row.empty() && row.front() == QVariant(QStringLiteral("규 격 별 출하일보"));
+                           }),
+              rows.end());
+    EXPECT_TRUE(s.messages.shown().empty());
+    // Nothing is left beside it under a temporary name.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.dir.path()))
+        files += entry.path().filename().string().find("mix.xlsx") != std::string::npos;
+    EXPECT_EQ(files, 1);
 }
 
 TEST(ReportCommand, RefusesAKindThatDoesNotExist)
