@@ -7,6 +7,7 @@
 #include "ProgramState.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -264,28 +265,48 @@ void LayoutRenderer::drawChart(QPainter& painter, const Item& item, const QRectF
     }
     const ChartSeries series = parseChartText(it.value());
     const int bars = static_cast<int>(series.values.size());
-    painter.setFont(fontOf(item, painter, pxPerMm));
-    const double textHeight = painter.fontMetrics().height();
-    // Labels under the axis, values over the bars.
-    const QRectF plot = rect.adjusted(0, textHeight, 0, -textHeight);
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    if (bars == 0 || plot.height() <= 0)
+    if (bars == 0 || rect.height() <= 0 || rect.width() <= 0) {
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
         return;
-    double top = 0;
-    for (double v : series.values)
-        top = std::max(top, v);
-    const double slot = plot.width() / bars;
+    }
+    // Horizontal bars, one row each, so that 60 trucks or 20 mixes keep whole labels: the label
+    // left of its bar, the value at the bar's end. The font shrinks to the row when rows are
+    // many.
+    const double row = rect.height() / bars;
+    QFont font = fontOf(item, painter, pxPerMm);
+    painter.setFont(font);
+    const double fits = row * 0.9 / painter.fontMetrics().height();
+    if (fits < 1) {
+        font.setPointSizeF(std::max(0.5, font.pointSizeF() * fits));
+        painter.setFont(font);
+    }
+    const QFontMetricsF metrics(painter.fontMetrics());
+    const double pad = metrics.averageCharWidth();
+    double labelWidth = 0, valueWidth = 0, top = 0;
+    QStringList values;
     for (int i = 0; i < bars; ++i) {
         const double v = std::max(0.0, series.values[static_cast<std::size_t>(i)]);
-        const double h = top > 0 ? plot.height() * v / top : 0;
-        const QRectF bar(plot.left() + i * slot + slot * 0.2, plot.bottom() - h, slot * 0.6, h);
+        top = std::max(top, v);
+        values << formatValue(v, item.format);
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(series.labels.at(i).trimmed()));
+        valueWidth = std::max(valueWidth, metrics.horizontalAdvance(values.back()));
+    }
+    labelWidth = std::min(labelWidth + pad, rect.width() * 0.4);
+    valueWidth += pad;
+    const QRectF plot(rect.left() + labelWidth, rect.top(), std::max(0.0, rect.width() - labelWidth - valueWidth),
+                      rect.height());
+    painter.drawLine(plot.topLeft(), plot.bottomLeft());
+    for (int i = 0; i < bars; ++i) {
+        const double v = std::max(0.0, series.values[static_cast<std::size_t>(i)]);
+        const double y = rect.top() + i * row;
+        const double w = top > 0 ? plot.width() * v / top : 0;
+        const QRectF bar(plot.left(), y + row * 0.15, w, row * 0.7);
         painter.fillRect(bar, QColor(40, 148, 255));
         painter.drawRect(bar);
-        const QRectF value(plot.left() + i * slot, bar.top() - textHeight, slot, textHeight);
-        painter.drawText(value, Qt::AlignCenter | Qt::TextSingleLine, formatValue(v, item.format));
-        const QRectF label(plot.left() + i * slot, plot.bottom(), slot, textHeight);
-        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, series.labels.at(i).trimmed());
+        painter.drawText(QRectF(rect.left(), y, labelWidth - pad / 2, row),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, series.labels.at(i).trimmed());
+        painter.drawText(QRectF(bar.right() + pad / 2, y, valueWidth, row), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         values.at(i));
     }
 }
 

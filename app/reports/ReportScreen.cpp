@@ -18,7 +18,7 @@
 #include "tables/Workspace.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QValueAxis>
 
@@ -165,9 +166,13 @@ void ReportScreen::buildControls()
     truckChart_ = new QChartView(this);
     truckChart_->setObjectName(QStringLiteral("Oleboundcontrol2"));
     for (QChartView* chart : {mixChart_, truckChart_}) {
-        chart->setMinimumWidth(360);
-        chart->hide();
-        layout->addWidget(chart, 4, 1);
+        auto* area = new QScrollArea(this);
+        chartAreas_[chart] = area;
+        area->setWidget(chart);
+        area->setWidgetResizable(true);
+        area->setMinimumWidth(420);
+        area->hide();
+        layout->addWidget(area, 4, 1);
     }
 
     auto* totals = new QHBoxLayout;
@@ -194,8 +199,8 @@ bool ReportScreen::run(const char* statement, const std::function<void()>& step)
 
 void ReportScreen::showKind(int kind)
 {
-    mixChart_->hide();
-    truckChart_->hide();
+    for (QWidget* area : chartAreas_)
+        area->hide();
     greeting_->hide();
     greetingLine_->hide();
     run("dis_grid", [&] {
@@ -240,27 +245,37 @@ void ReportScreen::showKind(int kind)
 void ReportScreen::showChart(QChartView* view, const QString& text)
 {
     const print::ChartSeries series = print::parseChartText(text);
+    // Horizontal bars, the first row on top, a row tall enough for its label, the value at the
+    // bar's end: 60 trucks or 20 mixes keep their whole labels (the area scrolls).
     auto* set = new QBarSet(QString());
-    for (double v : series.values)
-        *set << v;
-    auto* bars = new QBarSeries;
+    for (auto v = series.values.rbegin(); v != series.values.rend(); ++v)
+        *set << *v;
+    auto* bars = new QHorizontalBarSeries;
     bars->append(set);
+    bars->setLabelsVisible(true);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars->setLabelsFormat(QStringLiteral("@value"));
     auto* chart = new QChart;
     chart->addSeries(bars);
     auto* categories = new QBarCategoryAxis;
-    for (const QString& label : series.labels)
-        categories->append(label.trimmed());
-    chart->addAxis(categories, Qt::AlignBottom);
+    for (auto label = series.labels.rbegin(); label != series.labels.rend(); ++label)
+        categories->append(label->trimmed());
+    chart->addAxis(categories, Qt::AlignLeft);
     bars->attachAxis(categories);
     auto* values = new QValueAxis;
-    chart->addAxis(values, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignBottom);
     bars->attachAxis(values);
+    double top = 0;
+    for (double v : series.values)
+        top = std::max(top, v);
+    values->setRange(0, top > 0 ? top * 1.15 : 1); // room for the value labels
     chart->legend()->hide();
+    view->setMinimumHeight(std::max(300, 22 * static_cast<int>(series.values.size()) + 80));
     // The view owns the new chart but only lets go of the one it showed before (at first the
     // empty chart it made itself), which is ours to delete.
     std::unique_ptr<QChart> previous(view->chart());
     view->setChart(chart);
-    view->show();
+    chartAreas_.value(view)->show();
 }
 
 void ReportScreen::print()

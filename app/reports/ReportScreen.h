@@ -3,6 +3,7 @@
 #include "DailyReport.h"
 #include "print/LayoutStore.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -109,6 +110,7 @@ private:
     QLabel* greetingLine_;
     QChartView* mixChart_;
     QChartView* truckChart_;
+    QHash<QChartView*, QWidget*> chartAreas_; // the scrolling area around each chart
     QPointer<QWidget> editor_;
     QPointer<ApprovalDialog> approval_;
     QPointer<print::PlantIdentityDialog> identity_;

@@ -293,5 +293,5 @@ TEST(DailyReport, TheChartsOfKindsFourAndFiveAreKeptInTheirTables)
               QStringLiteral("\t25-210-120\t25-240-150\r\n\t   4.00\t  13.50\r\n"));
     r.report.show(5);
     EXPECT_EQ(mixyard::reports::storedChart(r.workspace.area(tables::area::TEPO_GR1)),
-              QStringLiteral("\t1021\t1022\t1099\r\n\t  3\t  1\t  0\r\n"));
+              QStringLiteral("\t1021 김철수\t1022 이영희\t1099 박민수\r\n\t  3\t  1\t  0\r\n"));
 }

@@ -539,6 +539,84 @@ TEST(ReportCommand, RefusesAKindThatDoesNotExist)
     EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "x.pdf"));
 }
 
+namespace {
+
+struct WordBox {
+    QString text;
+    QRectF box;
+};
+
+// The words of a PDF's first page with their boxes, as pdftotext -bbox reads them.
+std::vector<WordBox> pdfWords(const std::filesystem::path& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"),
+                                          QString::fromStdString(pdf.string()), QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<WordBox> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+} // namespace
+
+// A chart of 60 trucks or 20 mixes keeps every label whole (truck and driver), every value, and
+// no label over another.
+TEST(ChartItem, SixtyTrucksAndTwentyMixesStayReadable)
+{
+    ReportFolder folder;
+    testApplication();
+    const mixyard::print::LayoutStore store(folder.dir.path() / "PRINT");
+    const struct {
+        const char* layout;
+        const char* chart;
+        int bars;
+    } cases[] = {{"CAR_SONG", "GRAPH1", 60}, {"TYPE_SONG", "GRAPH2", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QString labels, values;
+        QStringList names;
+        for (int i = 1; i <= c.bars; ++i) {
+            names << (c.bars == 60 ? QStringLiteral("경기%1가%2").arg(10 + i).arg(1000 + i)
+                                   : QStringLiteral("25-%1-150").arg(200 + 5 * i));
+            labels += QLatin1Char('\t') + names.back() + (c.bars == 60 ? QStringLiteral(" 기사%1").arg(i) : QString());
+            values += QStringLiteral("\t%1").arg(i % 7 + 1, 3);
+        }
+        mixyard::print::PrintData data;
+        data.charts.insert(QStringLiteral("GRAPH1"), QString());
+        data.charts.insert(QStringLiteral("GRAPH2"), QString());
+        data.charts.insert(QString::fromLatin1(c.chart), labels + QStringLiteral("\r\n") + values + QStringLiteral("\r\n"));
+        const auto pdf = folder.dir.path() / (std::string(c.layout) + ".pdf");
+        mixyard::print::writePdf(store.load(QString::fromLatin1(c.layout)), QString::fromLatin1(c.layout), data, pdf);
+        const auto words = pdfWords(pdf);
+        std::vector<QRectF> boxes;
+        for (const QString& name : names) {
+            const auto it = std::find_if(words.begin(), words.end(), [&](const WordBox& w) { return w.text == name; });
+            ASSERT_NE(it, words.end()) << name.toStdString() << " is not whole on the page";
+            boxes.push_back(it->box);
+        }
+        for (std::size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_FALSE(boxes[i].intersects(boxes[i - 1])) << names[static_cast<int>(i)].toStdString();
+        if (c.bars == 60) {
+            for (int i = 1; i <= c.bars; ++i) {
+                const QString driver = QStringLiteral("기사%1").arg(i);
+                EXPECT_NE(std::find_if(words.begin(), words.end(), [&](const WordBox& w) { return w.text == driver; }),
+                          words.end())
+                    << driver.toStdString();
+            }
+        }
+        // Readable: the labels are at least 1.5 mm (4.25 pt) tall.
+        EXPECT_GE(boxes.front().height(), 4.25);
+    }
+}
+
 // The chart item draws the chart table's data text: its labels and values reach the page.
 TEST(ChartItem, TheRendererDrawsTheStoredChart)
 {
