@@ -132,7 +132,7 @@ void ReportScreen::buildControls()
     QPushButton* exitButton = button(this, "Command6", QString());
     exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(exitButton, &QPushButton::clicked, this, &ReportScreen::askExit);
-    for (QPushButton* b : {printButton, pdfButton, xlsxButton, approvalButton, identityButton, exitButton})
+    for (QPushButton* b : {printButton, pdfButton, approvalButton, exitButton})
         kinds->addWidget(b);
     layout->addLayout(kinds, 0, 0, 1, 2);
 
@@ -184,6 +184,9 @@ void ReportScreen::buildControls()
     total_->setAlignment(Qt::AlignRight);
     unit_ = new QLabel(QString::fromUtf8(t::unitVolume), this);
     unit_->setObjectName(QStringLiteral("Label5"));
+    // Below the list, so that the row of kind and print buttons keeps its places.
+    totals->addWidget(xlsxButton);
+    totals->addWidget(identityButton);
     totals->addStretch(1);
     totals->addWidget(totalLabel);
     totals->addWidget(total_);
@@ -252,11 +255,12 @@ void ReportScreen::showChart(QChartView* view, const QString& text)
         *set << *v;
     auto* bars = new QHorizontalBarSeries;
     bars->append(set);
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    bars->setLabelsFormat(QStringLiteral("@value"));
+    set->setLabelColor(Qt::black);
     auto* chart = new QChart;
     chart->addSeries(bars);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars->setLabelsFormat(QStringLiteral("@value"));
+    bars->setLabelsVisible(true);
     auto* categories = new QBarCategoryAxis;
     for (auto label = series.labels.rbegin(); label != series.labels.rend(); ++label)
         categories->append(label->trimmed());
@@ -269,6 +273,7 @@ void ReportScreen::showChart(QChartView* view, const QString& text)
     for (double v : series.values)
         top = std::max(top, v);
     values->setRange(0, top > 0 ? top * 1.15 : 1); // room for the value labels
+    values->applyNiceNumbers();
     chart->legend()->hide();
     view->setMinimumHeight(std::max(300, 22 * static_cast<int>(series.values.size()) + 80));
     // The view owns the new chart but only lets go of the one it showed before (at first the
