@@ -8,6 +8,7 @@
 #include "PlantIdentity.h"
 #include "PrintTexts.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -73,6 +74,26 @@ LayoutEditor::LayoutEditor(LayoutStore store, QString layoutName, PrintData curr
     connect(picker_, &QComboBox::activated, this, [this](int i) { pick(picker_->itemText(i)); });
     auto* bands = new QFormLayout;
     bands->addRow(QString::fromUtf8(t::editorPick), picker_);
+    auto* size = new QComboBox(this);
+    size->setObjectName(QStringLiteral("pageSize"));
+    size->addItems({QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"),
+                    QStringLiteral("Letter")});
+    if (size->findText(layout_.page.size) < 0)
+        size->addItem(layout_.page.size); // a custom page keeps its own size
+    size->setCurrentText(layout_.page.size);
+    connect(size, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        layout_.page.size = name;
+        pageChanged();
+    });
+    auto* landscape = new QCheckBox(QString::fromUtf8(t::editorLandscape), this);
+    landscape->setObjectName(QStringLiteral("pageLandscape"));
+    landscape->setChecked(layout_.page.landscape);
+    connect(landscape, &QCheckBox::toggled, this, [this](bool on) {
+        layout_.page.landscape = on;
+        pageChanged();
+    });
+    bands->addRow(QString::fromUtf8(t::editorPageSize), size);
+    bands->addRow(QString(), landscape);
     for (BandKind kind : allBands) {
         auto* height = new QDoubleSpinBox(this);
         height->setObjectName(bandName(kind) + QStringLiteral("Height"));
@@ -147,6 +168,15 @@ void LayoutEditor::relayout(std::optional<ItemRef> select)
     page_->updateGeometry();
     page_->update();
     fillPicker();
+}
+
+void LayoutEditor::pageChanged()
+{
+    editing_.changed();
+    page_->updateGeometry();
+    page_->resize(page_->sizeHint());
+    page_->update();
+    markModified();
 }
 
 void LayoutEditor::addItem(ItemKind kind)

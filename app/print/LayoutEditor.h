@@ -70,6 +70,7 @@ private:
     // and the picker follow.
     void relayout(std::optional<ItemRef> select);
     void fillPicker();
+    void pageChanged();
 
     LayoutStore store_;
     QString name_;

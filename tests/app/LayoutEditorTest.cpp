@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -273,6 +275,8 @@ TEST_F(LayoutEditorTest, ALayoutBuiltFromNothingIsSavedAndPrints)
                                             messages);
     editor->show();
     editor->findChild<QDoubleSpinBox*>(QStringLiteral("headerHeight"))->setValue(60);
+    editor->findChild<QComboBox*>(QStringLiteral("pageSize"))->setCurrentText(QStringLiteral("A5"));
+    editor->findChild<QCheckBox*>(QStringLiteral("pageLandscape"))->setChecked(true);
     addFromEditor(*editor, "필드");
     pickFromEditor(*editor, QStringLiteral("SAHO"));
     addFromEditor(*editor, "공장 정보");
@@ -293,6 +297,8 @@ TEST_F(LayoutEditorTest, ALayoutBuiltFromNothingIsSavedAndPrints)
     editor->save();
     const Layout back = store().load(QStringLiteral("MINE"));
     EXPECT_DOUBLE_EQ(back.header.height, 60);
+    EXPECT_EQ(back.page.size, QStringLiteral("A5"));
+    EXPECT_TRUE(back.page.landscape);
     ASSERT_EQ(back.header.items.size(), 5u);
     const ItemKind kinds[] = {ItemKind::Field, ItemKind::Identity, ItemKind::Text, ItemKind::Box, ItemKind::Approval};
     for (std::size_t i = 0; i < 5; ++i)
@@ -305,6 +311,10 @@ TEST_F(LayoutEditorTest, ALayoutBuiltFromNothingIsSavedAndPrints)
     QtLayoutPrinter(store()).print(QStringLiteral("MINE"), folder.ticketData(tables::catalog::SONG_PRT),
                                    Output::pdfFile(pdf));
     const QString text = pdfText(pdf, false);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(info.readAllStandardOutput().contains("595 x 420 pts (A5)")) << "not A5 landscape";
     for (const char* part : {"한빛종합건설", "031-356-1234", "우리 납품서"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " missing from:\n" << text.toStdString();
 }
