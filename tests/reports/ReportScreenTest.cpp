@@ -523,6 +523,22 @@ TEST(ReportScreen, TheWorkbookOfTheKindOnScreen)
     EXPECT_EQ(files, 1);
 }
 
+// The workbook is an output like the PDF: never written over a file of the working folder.
+TEST(ReportCommand, AWorkbookOverAFileOfTheWorkingFolderIsRefused)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    const auto tickets = folder.day(fixtureToday).tickets;
+    const auto before = std::filesystem::file_size(tickets);
+    testApplication();
+    EXPECT_EQ(mixyard::reports::printReportCommand(folder.dir.path(), QStringLiteral("1"), QStringLiteral("2024-06-10"),
+                                                   {}, stderr, QString::fromStdString(tickets.string())),
+              2);
+    EXPECT_EQ(std::filesystem::file_size(tickets), before);
+    OpenReport r(folder); // the day file still reads
+    EXPECT_DOUBLE_EQ(r.report.show(1).total, 17.5);
+}
+
 TEST(ReportCommand, RefusesAKindThatDoesNotExist)
 {
     ReportFolder folder;
