@@ -15,7 +15,8 @@ inline constexpr char unexpectedArgument[] = "알 수 없는 인수입니다: \"
 inline constexpr char printPdfTakesOut[] = "--print-pdf 양식 뒤에 쓸 PDF 파일 이름을 주십시오";
 inline constexpr char initOptionsAlone[] = "--demo 와 --force 는 --init 과 함께 씁니다";
 inline constexpr char noWorkdir[] = "작업 폴더가 없습니다: \"%1\"";
-inline constexpr char reportTakes[] = "--report 종류 에는 --date YYYY-MM-DD 와 --pdf 출력.pdf 를 함께 주십시오";
+inline constexpr char reportTakes[] =
+    "--report 종류 에는 --date YYYY-MM-DD 와 --pdf 출력.pdf 또는 --xlsx 출력.xlsx 를 함께 주십시오";
 inline constexpr char testAnswerTakes[] = "--test-answer 는 yes 나 no 를 받습니다: \"%1\"";
 
 // The help text: Qt's headings and the option descriptions.
@@ -37,6 +38,7 @@ inline constexpr char helpPrintPdf[] = "송장 양식 LAYOUT 을 인쇄 버퍼�
 inline constexpr char helpReport[] = "KIND 종류(1, 3, 4, 5, 6, 7)의 일보를 인쇄합니다.";
 inline constexpr char helpDate[] = "--report 와 함께: 날짜 YYYY-MM-DD.";
 inline constexpr char helpPdf[] = "--report 와 함께: 쓸 PDF 파일.";
+inline constexpr char helpXlsx[] = "--report 와 함께: 쓸 Excel 파일.";
 inline constexpr char helpReload[] = "DIR 을 전송 폴더의 자료로 다시 받습니다 (묻지 않습니다).";
 inline constexpr char helpCheck[] = "작업 폴더 DIR 의 모든 테이블을 검사합니다.";
 inline constexpr char helpRepair[] = "작업 폴더 DIR 에서 안전하게 고칠 수 있는 것을 고칩니다.";

@@ -10,8 +10,9 @@
 //                                      the office's folder commands (FolderCommands.h)
 //   mixyard [--workdir DIR] --print-pdf LAYOUT OUT.pdf
 //                                      print a ticket layout over its print buffer into a PDF file
-//   mixyard [--workdir DIR] --report KIND --date YYYY-MM-DD --pdf OUT.pdf
+//   mixyard [--workdir DIR] --report KIND --date YYYY-MM-DD [--pdf OUT.pdf] [--xlsx OUT.xlsx]
 //                                      print the daily report of kind KIND for that day into a PDF file
+//                                      and/or an Excel workbook
 //
 // Two options exist for the tests only and are hidden from --help:
 //   --test-quit-after-open             end through the normal exit path once the day is open
@@ -147,12 +148,13 @@ int main(int argc, char** argv)
     const QCommandLineOption reportOption(QStringLiteral("report"), text(t::helpReport), QStringLiteral("KIND"));
     const QCommandLineOption dateOption(QStringLiteral("date"), text(t::helpDate), QStringLiteral("DATE"));
     const QCommandLineOption pdfOption(QStringLiteral("pdf"), text(t::helpPdf), QStringLiteral("OUT"));
+    const QCommandLineOption xlsxOption(QStringLiteral("xlsx"), text(t::helpXlsx), QStringLiteral("OUT"));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, demoDayOption, forceOption, printPdfOption, reportOption,
-                       dateOption, pdfOption, quitOption, answerOption});
+    parser.addOptions({helpOption, workdirOption, initOption, demoOption, demoDayOption, forceOption, printPdfOption,
+                       reportOption, dateOption, pdfOption, xlsxOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), text(t::helpReload), QStringLiteral("DIR")}, mixyard::FolderCommand::Reload},
         {{QStringLiteral("check"), text(t::helpCheck), QStringLiteral("DIR")}, mixyard::FolderCommand::Check},
@@ -213,7 +215,7 @@ int main(int argc, char** argv)
     }
 
     if (parser.isSet(reportOption)) {
-        if (!parser.isSet(dateOption) || !parser.isSet(pdfOption)) {
+        if (!parser.isSet(dateOption) || (!parser.isSet(pdfOption) && !parser.isSet(xlsxOption))) {
             print(stderr, QStringLiteral("mixyard: ") + text(t::reportTakes));
             return 1;
         }
@@ -221,7 +223,8 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return mixyard::reports::printReportCommand(toPath(workdir), parser.value(reportOption),
-                                                    parser.value(dateOption), parser.value(pdfOption), stderr);
+                                                    parser.value(dateOption), parser.value(pdfOption), stderr,
+                                                    parser.value(xlsxOption));
     }
     if (printPdf) {
         // No window: the PDF needs the fonts of a GUI application, not a screen.

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 // The text of a PDF file as pdftotext reads it (-layout keeps the line order of the page), or an
-// empty text when the file is missing or not a complete PDF yet. The PDF's spaces may come out
-// as U+0001; they are made spaces again.
+// empty text when the file is missing or not a complete PDF yet. The text is as pdftotext gives
+// it: nothing is normalised, so a blank that reads back as anything but a space shows.
 inline QString pdfText(const std::filesystem::path& pdf, bool layout = true)
 {
     QProcess p;
@@ -19,7 +19,5 @@ inline QString pdfText(const std::filesystem::path& pdf, bool layout = true)
     p.start(QStringLiteral("pdftotext"), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x0001), QLatin1Char(' '));
-    return text;
+    return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-nanum socat
   ibus ibus-hangul dbus-daemon libqt6gui6
-  cups-daemon cups-client cups-filters poppler-utils
+  cups-daemon cups-client cups-filters poppler-utils libxlsxwriter-dev python3-openpyxl
   python3 python3-dbfread python3-dbf gdal-bin libshp-dev
   clang-16 libclang-rt-16-dev
   samba qemu-system-x86 busybox-static kmod cpio file

@@ -34,6 +34,8 @@ struct GridColumn {
     std::function<bool(dbf::Record&, const QVariant&)> write = {};
     // Optional: the tooltip of this column's cells.
     QString toolTip = {};
+    // Optional: where the cells' text sits; unset: the view's default.
+    Qt::Alignment alignment = {};
 };
 
 } // namespace mixyard

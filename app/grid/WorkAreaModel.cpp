@@ -145,6 +145,8 @@ QVariant WorkAreaModel::data(const QModelIndex& index, int role) const
             return displayText(record, column);
         case Qt::ToolTipRole:
             return column.toolTip.isEmpty() ? QVariant() : QVariant(column.toolTip);
+        case Qt::TextAlignmentRole:
+            return column.alignment ? QVariant(static_cast<int>(column.alignment)) : QVariant();
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {

@@ -52,7 +52,8 @@ const QStringList& programValueNames()
                          QStringLiteral("end_date"), QStringLiteral("lcyy"),       QStringLiteral("tmg1"),
                          QStringLiteral("tmg2"),     QStringLiteral("lube_total"), QStringLiteral("ga_total"),
                          QStringLiteral("po_total"), QStringLiteral("cnt1_total"), QStringLiteral("총회전수"),
-                         QStringLiteral("결재칸수")};
+                         QStringLiteral("결재칸수"), QString::fromLatin1(pageNumberValue),
+                         QString::fromLatin1(printedAtValue)};
         for (int count = 1; count <= 5; ++count) {
             for (int i = 1; i <= count; ++i)
                 n << QStringLiteral("결재%1%2").arg(count).arg(i);

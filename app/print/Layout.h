@@ -20,6 +20,7 @@ enum class ItemKind {
     Box,      // a rectangle
     Approval, // the approval-box row: 결재칸수 boxes headed by the titles 결재n n ... 결재n1
     Chart,    // a bar chart of a chart table's data text (GRAPH1: trips per truck, GRAPH2: volume per mix)
+    Identity, // a line of the plant's own identity (PlantIdentity.h): name, address, telephone, ...
 };
 
 enum class Align { Left, Center, Right };
@@ -36,6 +37,8 @@ struct Format {
     bool thousands = false;      // numbers: group thousands with commas
     bool blankZero = false;      // numbers: draw nothing for 0
     QString date;                // dates: a Qt date pattern; empty: yyyy/MM/dd
+    std::optional<int> part;     // texts: only the n-th piece (from 1) between '-' ("25-240-150": 2 is 240)
+    bool plant = false;          // a confirmation digit written as its plant: odd 1, even or blank 2
 };
 
 struct Item {
@@ -48,6 +51,8 @@ struct Item {
     Format format;
     double lineWidth = 0.3; // mm, lines, boxes and the approval row
     double titleHeight = 5; // mm, approval row: the height of the title cells
+    QString when;           // a field: the item is drawn only when the record's field holds a
+                            // text or a number other than 0 (the mortar line of a ticket)
 };
 
 enum class BandKind { Header, Detail, Summary };
@@ -85,7 +90,10 @@ struct PageSizeMm {
 };
 PageSizeMm pageSizeMm(const Page& page);
 
-// The program-wide values a layout may read, by the names the report screen sets them under.
+// The program-wide values a layout may read, by the names the report screen sets them under,
+// and the two every print has: page_no ("1 / 46") and printed_at (the time of printing).
 const QStringList& programValueNames();
+inline constexpr char pageNumberValue[] = "page_no";
+inline constexpr char printedAtValue[] = "printed_at";
 
 } // namespace mixyard::print

@@ -1,5 +1,6 @@
 #include "LayoutFormat.h"
 
+#include "PlantIdentity.h"
 #include "PrintTexts.h"
 
 #include <QJsonArray>
@@ -20,7 +21,7 @@ constexpr double tolerance = 1e-6; // mm
 const std::pair<ItemKind, const char*> kindNames[] = {
     {ItemKind::Text, "text"},         {ItemKind::Field, "field"}, {ItemKind::Value, "value"},
     {ItemKind::Setting, "setting"},   {ItemKind::Line, "line"},   {ItemKind::Box, "box"},
-    {ItemKind::Approval, "approval"}, {ItemKind::Chart, "chart"},
+    {ItemKind::Approval, "approval"}, {ItemKind::Chart, "chart"}, {ItemKind::Identity, "identity"},
 };
 
 const std::pair<Align, const char*> alignNames[] = {
@@ -167,6 +168,13 @@ Format readFormat(ObjectReader& item)
     format.thousands = r.flag(QStringLiteral("thousands"), false);
     format.blankZero = r.flag(QStringLiteral("blankZero"), false);
     format.date = r.text(QStringLiteral("date"), {});
+    if (r.has(QStringLiteral("part"))) {
+        const double d = r.number(QStringLiteral("part"), 1, 1, 9);
+        if (d != std::floor(d))
+            r.bad(QStringLiteral("part"), QStringLiteral("정수가 아닙니다"));
+        format.part = static_cast<int>(d);
+    }
+    format.plant = r.flag(QStringLiteral("plant"), false);
     r.finish();
     return format;
 }
@@ -191,6 +199,9 @@ Item readItem(const QJsonValue& value, const QString& file, BandKind band, int i
         item.source = r.requiredText(key);
     if (item.kind == ItemKind::Value && !programValueNames().contains(item.source))
         r.bad(key, QStringLiteral("알 수 없는 값 \"%1\"").arg(item.source));
+    if (item.kind == ItemKind::Identity && !identityNames().contains(item.source))
+        r.bad(key, QString::fromUtf8(t::unknownIdentity).arg(item.source, identityNames().join(QStringLiteral(", "))));
+    item.when = r.text(QStringLiteral("when"), {});
 
     const bool drawsText = !key.isEmpty();
     item.x = r.number(QStringLiteral("x"), 0, 0, 2000);
@@ -290,10 +301,16 @@ QJsonObject writeItem(const Item& item)
             format.insert(QStringLiteral("decimals"), *item.format.decimals);
         if (!item.format.date.isEmpty())
             format.insert(QStringLiteral("date"), item.format.date);
+        if (item.format.part)
+            format.insert(QStringLiteral("part"), *item.format.part);
+        if (item.format.plant)
+            format.insert(QStringLiteral("plant"), true);
         o.insert(QStringLiteral("format"), format);
     } else {
         o.insert(QStringLiteral("lineWidth"), item.lineWidth);
     }
+    if (!item.when.isEmpty())
+        o.insert(QStringLiteral("when"), item.when);
     if (item.kind == ItemKind::Approval) {
         o.insert(QStringLiteral("titleHeight"), item.titleHeight);
         QJsonObject font{{QStringLiteral("size"), item.font.size}, {QStringLiteral("bold"), item.font.bold}};
@@ -359,6 +376,8 @@ QString sourceKey(ItemKind kind)
         return QStringLiteral("setting");
     case ItemKind::Chart:
         return QStringLiteral("chart");
+    case ItemKind::Identity:
+        return QStringLiteral("identity");
     case ItemKind::Line:
     case ItemKind::Box:
     case ItemKind::Approval:

@@ -35,12 +35,17 @@ namespace mixyard::print {
 //             "setting": a field of HOCHING such as 출하자), line, box, approval (the row of
 //             결재칸수 approval boxes; "titleHeight" in mm for the title cells), chart (key
 //             "chart": the chart table GRAPH1 or GRAPH2 whose data text is drawn as bars; the
-//             font is that of the labels, "format" that of the numbers over the bars)
+//             font is that of the labels, "format" that of the numbers over the bars),
+//             identity (key "identity": a line of the plant's identity, name, address,
+//             telephone or businessNumber)
 //   x, y, width, height   mm from the band's top left corner; the item lies inside its band
 //   font      family (default: the layout's), size in points (default 10), bold
 //   align     left (default), center, right; text is centred vertically in the item
 //   format    numbers: "decimals", "thousands", "blankZero"; dates: "date" (a Qt date pattern,
-//             default yyyy/MM/dd); a text value is drawn as it is
+//             default yyyy/MM/dd); texts: "part" (the n-th piece between '-', from 1); "plant":
+//             a confirmation digit drawn as its plant (odd 1, even or blank 2)
+//   when      a field of the record: the item is drawn only when it holds a text or a number
+//             other than 0
 //   lineWidth mm, for line, box and approval (default 0.3)
 // A key that is not listed here, a missing key or a bad value makes the whole file unreadable,
 // with an error that names the file and the item.

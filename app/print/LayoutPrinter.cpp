@@ -2,9 +2,13 @@
 
 #include "ErrorHandler.h"
 #include "LayoutRenderer.h"
+#include "PdfTextLayer.h"
+#include "PlantIdentity.h"
 #include "PrintTexts.h"
 
-#include <QFileInfo>
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -19,29 +23,51 @@ void writePdf(const Layout& layout, const QString& layoutName, const PrintData& 
 {
     const LayoutRenderer renderer(layout, layoutName, data);
     const QString path = QString::fromStdString(file.string());
+    const auto failed = [&] { return ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄"); };
+    QByteArray pdf;
     {
-        QPdfWriter writer(path);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("mixyard"));
         writer.setTitle(layoutName);
         writer.setPageLayout(LayoutRenderer::pageLayout(layout.page));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄");
+            throw failed();
         renderer.render(writer, painter);
         painter.end();
     }
-    if (QFileInfo(path).size() <= 0)
-        throw ProgramError(QString::fromUtf8(t::pdfFailed).arg(path).toStdString(), "PDF 인쇄");
+    if (pdf.isEmpty())
+        throw failed();
+    mendBlanks(pdf);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(pdf) != pdf.size() || !out.flush())
+        throw failed();
+}
+
+PrintData printedData(const LayoutStore& store, PrintData data)
+{
+    data.identity = PlantIdentityFile(store.folder().parent_path()).read().values();
+    const QString printedAt = QString::fromLatin1(printedAtValue);
+    if (!data.values.contains(printedAt))
+        data.values.insert(printedAt, QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    return data;
+}
+
+void StoredLayoutPrinter::print(const QString& layoutName, const PrintData& data, const Output& output)
+{
+    const Layout layout = store_.load(layoutName);
+    put(layoutName, layout, printedData(store_, data), output);
 }
 
 QtLayoutPrinter::QtLayoutPrinter(LayoutStore store, QWidget* previewParent)
-    : store_(std::move(store)), previewParent_(previewParent)
+    : StoredLayoutPrinter(std::move(store)), previewParent_(previewParent)
 {
 }
 
-void QtLayoutPrinter::print(const QString& layoutName, const PrintData& data, const Output& output)
+void QtLayoutPrinter::put(const QString& layoutName, const Layout& layout, const PrintData& data, const Output& output)
 {
-    const Layout layout = store_.load(layoutName);
     if (output.kind == Output::Kind::Pdf) {
         writePdf(layout, layoutName, data, output.pdf);
         return;

@@ -33,22 +33,42 @@ public:
     virtual void print(const QString& layoutName, const PrintData& data, const Output& output) = 0;
 };
 
-// Writes the layout over the data to a PDF file.
+// A printer of the layouts of one PRINT folder: loads the layout and completes the data with
+// what every print carries besides it (printedData) before it puts them out.
+class StoredLayoutPrinter : public LayoutPrinter {
+public:
+    explicit StoredLayoutPrinter(LayoutStore store) : store_(std::move(store)) {}
+    void print(const QString& layoutName, const PrintData& data, const Output& output) final;
+
+protected:
+    // Puts the loaded layout over the completed data out.
+    virtual void put(const QString& layoutName, const Layout& layout, const PrintData& data, const Output& output) = 0;
+
+private:
+    LayoutStore store_;
+};
+
+// The data as a print carries it: `data` with the plant's identity of the working folder that
+// holds the store's PRINT folder, and the time of printing (printed_at) unless it is given.
+PrintData printedData(const LayoutStore& store, PrintData data);
+
+// Writes the layout over the data, as it is, to a PDF file.
 void writePdf(const Layout& layout, const QString& layoutName, const PrintData& data,
               const std::filesystem::path& file);
 
 // The program's printing: QPrinter on the default printer, QPrintPreviewDialog for the
 // preview (shown modally over `previewParent`; the event loop keeps running meanwhile).
-class QtLayoutPrinter : public LayoutPrinter {
+class QtLayoutPrinter : public StoredLayoutPrinter {
 public:
     explicit QtLayoutPrinter(LayoutStore store, QWidget* previewParent = nullptr);
-    void print(const QString& layoutName, const PrintData& data, const Output& output) override;
+
+protected:
+    void put(const QString& layoutName, const Layout& layout, const PrintData& data, const Output& output) override;
 
 private:
     void toPrinter(const QString& name, const Layout& layout, const LayoutRenderer& renderer);
     void toPreview(const Layout& layout, const LayoutRenderer& renderer);
 
-    LayoutStore store_;
     QPointer<QWidget> previewParent_;
 };
 

@@ -7,6 +7,7 @@
 #include "ProgramState.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -53,8 +54,18 @@ QString formatValue(const QVariant& value, const Format& format)
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return {};
-    case QMetaType::QString:
-        return value.toString();
+    case QMetaType::QString: {
+        QString text = value.toString();
+        if (format.part)
+            text = text.trimmed().split(QLatin1Char('-')).value(*format.part - 1).trimmed();
+        if (format.plant) {
+            const QString digit = text.trimmed();
+            text = !digit.isEmpty() && digit.back().isDigit() && digit.back().digitValue() % 2 == 1
+                       ? QStringLiteral("1")
+                       : QStringLiteral("2");
+        }
+        return text;
+    }
     case QMetaType::QDate:
         return value.toDate().toString(format.date.isEmpty() ? QString::fromLatin1(rules::dateFormat) : format.date);
     case QMetaType::Double:
@@ -97,10 +108,12 @@ void LayoutRenderer::check() const
         for (int i = 0; i < static_cast<int>(items.size()); ++i) {
             const Item& item = items[static_cast<std::size_t>(i)];
             const QString name = item.source.toUpper();
-            if (item.kind == ItemKind::Field && !data_.records.empty() && !data_.records.front().contains(name))
-                throw ProgramError(
-                    QString::fromUtf8(t::unknownField).arg(name_, itemLabel(item, kind, i), item.source).toStdString(),
-                    "인쇄");
+            for (const QString& field : {item.kind == ItemKind::Field ? name : QString(), item.when.toUpper()}) {
+                if (!field.isEmpty() && !data_.records.empty() && !data_.records.front().contains(field))
+                    throw ProgramError(
+                        QString::fromUtf8(t::unknownField).arg(name_, itemLabel(item, kind, i), field).toStdString(),
+                        "인쇄");
+            }
             if (item.kind == ItemKind::Chart && !data_.charts.contains(item.source))
                 throw ProgramError(QString::fromUtf8(t::unknownChart)
                                        .arg(name_, itemLabel(item, kind, i), item.source)
@@ -175,7 +188,7 @@ QString LayoutRenderer::valueText(const Item& item, const QVariant* value) const
     return formatValue(*value, item.format);
 }
 
-QString LayoutRenderer::itemText(const Item& item, int record) const
+QString LayoutRenderer::itemText(const Item& item, int record, int page) const
 {
     const QString upper = item.source.toUpper();
     const auto find = [](const auto& hash, const QString& key) -> const QVariant* {
@@ -189,8 +202,17 @@ QString LayoutRenderer::itemText(const Item& item, int record) const
         if (record < 0)
             return valueText(item, nullptr);
         return valueText(item, find(data_.records.at(static_cast<std::size_t>(record)), upper));
-    case ItemKind::Value:
+    case ItemKind::Value: {
+        if (item.source == QLatin1String(pageNumberValue))
+            return QStringLiteral("%1 / %2").arg(std::max(page, 0) + 1).arg(pageCount());
         return valueText(item, find(data_.values, item.source));
+    }
+    case ItemKind::Identity: {
+        const auto it = data_.identity.constFind(item.source);
+        if (it == data_.identity.constEnd())
+            return valueText(item, nullptr);
+        return formatValue(it.value(), item.format);
+    }
     case ItemKind::Setting:
         return valueText(item, find(data_.settings, upper));
     case ItemKind::Line:
@@ -243,33 +265,68 @@ void LayoutRenderer::drawChart(QPainter& painter, const Item& item, const QRectF
     }
     const ChartSeries series = parseChartText(it.value());
     const int bars = static_cast<int>(series.values.size());
-    painter.setFont(fontOf(item, painter, pxPerMm));
-    const double textHeight = painter.fontMetrics().height();
-    // Labels under the axis, values over the bars.
-    const QRectF plot = rect.adjusted(0, textHeight, 0, -textHeight);
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    if (bars == 0 || plot.height() <= 0)
+    if (bars == 0 || rect.height() <= 0 || rect.width() <= 0) {
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
         return;
-    double top = 0;
-    for (double v : series.values)
-        top = std::max(top, v);
-    const double slot = plot.width() / bars;
+    }
+    // Horizontal bars, one row each, so that 60 trucks or 20 mixes keep whole labels: the label
+    // left of its bar, the value at the bar's end. The font shrinks to the row when rows are
+    // many.
+    const double row = rect.height() / bars;
+    QFont font = fontOf(item, painter, pxPerMm);
+    painter.setFont(font);
+    const double fits = row * 0.9 / painter.fontMetrics().height();
+    if (fits < 1) {
+        font.setPointSizeF(std::max(0.5, font.pointSizeF() * fits));
+        painter.setFont(font);
+    }
+    const QFontMetricsF metrics(painter.fontMetrics());
+    const double pad = metrics.averageCharWidth();
+    double labelWidth = 0, valueWidth = 0, top = 0;
+    QStringList values;
     for (int i = 0; i < bars; ++i) {
         const double v = std::max(0.0, series.values[static_cast<std::size_t>(i)]);
-        const double h = top > 0 ? plot.height() * v / top : 0;
-        const QRectF bar(plot.left() + i * slot + slot * 0.2, plot.bottom() - h, slot * 0.6, h);
+        top = std::max(top, v);
+        values << formatValue(v, item.format);
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(series.labels.at(i).trimmed()));
+        valueWidth = std::max(valueWidth, metrics.horizontalAdvance(values.back()));
+    }
+    labelWidth = std::min(labelWidth + pad, rect.width() * 0.4);
+    valueWidth += pad;
+    const QRectF plot(rect.left() + labelWidth, rect.top(), std::max(0.0, rect.width() - labelWidth - valueWidth),
+                      rect.height());
+    painter.drawLine(plot.topLeft(), plot.bottomLeft());
+    for (int i = 0; i < bars; ++i) {
+        const double v = std::max(0.0, series.values[static_cast<std::size_t>(i)]);
+        const double y = rect.top() + i * row;
+        const double w = top > 0 ? plot.width() * v / top : 0;
+        const QRectF bar(plot.left(), y + row * 0.15, w, row * 0.7);
         painter.fillRect(bar, QColor(40, 148, 255));
         painter.drawRect(bar);
-        const QRectF value(plot.left() + i * slot, bar.top() - textHeight, slot, textHeight);
-        painter.drawText(value, Qt::AlignCenter | Qt::TextSingleLine, formatValue(v, item.format));
-        const QRectF label(plot.left() + i * slot, plot.bottom(), slot, textHeight);
-        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, series.labels.at(i).trimmed());
+        painter.drawText(QRectF(rect.left(), y, labelWidth - pad / 2, row),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, series.labels.at(i).trimmed());
+        painter.drawText(QRectF(bar.right() + pad / 2, y, valueWidth, row), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         values.at(i));
     }
 }
 
-void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF& mm, int record, double pxPerMm) const
+bool LayoutRenderer::shown(const Item& item, int record) const
 {
+    if (item.when.isEmpty() || missing_ == Missing::ShowName)
+        return true;
+    if (record < 0)
+        return false;
+    const QVariant v = data_.records.at(static_cast<std::size_t>(record)).value(item.when.toUpper());
+    if (v.typeId() == QMetaType::QString)
+        return !v.toString().trimmed().isEmpty();
+    return v.isValid() && v.toDouble() != 0;
+}
+
+void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF& mm, int record, int page,
+                              double pxPerMm) const
+{
+    if (!shown(item, record))
+        return;
     const QRectF rect(mm.left() * pxPerMm, mm.top() * pxPerMm, mm.width() * pxPerMm, mm.height() * pxPerMm);
     QPen pen(Qt::black);
     pen.setWidthF(item.lineWidth * pxPerMm);
@@ -292,9 +349,10 @@ void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF&
     case ItemKind::Field:
     case ItemKind::Value:
     case ItemKind::Setting:
+    case ItemKind::Identity:
         break;
     }
-    const QString text = itemText(item, record);
+    const QString text = itemText(item, record, page);
     if (text.isEmpty())
         return;
     painter.setFont(fontOf(item, painter, pxPerMm));
@@ -306,14 +364,15 @@ void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF&
 
 void LayoutRenderer::drawPage(QPainter& painter, int page, double pxPerMm) const
 {
-    drawBands(painter, bandsOn(page), pxPerMm);
+    drawBands(painter, bandsOn(page), pxPerMm, page);
 }
 
-void LayoutRenderer::drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm) const
+void LayoutRenderer::drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm,
+                               int page) const
 {
     for (const PlacedBand& placed : bands) {
         for (const Item& item : layout_.band(placed.kind).items)
-            drawItem(painter, item, itemRect(layout_, item, placed.top), placed.record, pxPerMm);
+            drawItem(painter, item, itemRect(layout_, item, placed.top), placed.record, page, pxPerMm);
     }
 }
 

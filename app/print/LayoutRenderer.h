@@ -39,13 +39,14 @@ public:
     // Draws one page; the painter's origin is the paper's top left corner and `pxPerMm` its
     // scale. The page is not cleared.
     void drawPage(QPainter& painter, int page, double pxPerMm) const;
-    // Draws the given bands as drawPage does: the editor shows each band once.
-    void drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm) const;
+    // Draws the given bands as drawPage does for `page`: the editor shows each band once.
+    void drawBands(QPainter& painter, const std::vector<PlacedBand>& bands, double pxPerMm, int page = 0) const;
     // Draws every page on a printer or PDF device whose page layout is pageLayout().
     void render(QPagedPaintDevice& device, QPainter& painter) const;
 
-    // The text an item shows over the given record (-1: none); empty for lines and boxes.
-    QString itemText(const Item& item, int record) const;
+    // The text an item shows over the given record (-1: none) on the given page (from 0);
+    // empty for lines and boxes.
+    QString itemText(const Item& item, int record, int page = 0) const;
 
     static QPageLayout pageLayout(const Page& page);
     // The item's rectangle in mm from the paper's top left corner, for a band placed at `bandTop`.
@@ -54,7 +55,9 @@ public:
 private:
     void paginate();
     void check() const;
-    void drawItem(QPainter& painter, const Item& item, const QRectF& rect, int record, double pxPerMm) const;
+    // Whether the item is drawn over the record: its `when` field holds something.
+    bool shown(const Item& item, int record) const;
+    void drawItem(QPainter& painter, const Item& item, const QRectF& rect, int record, int page, double pxPerMm) const;
     void drawApproval(QPainter& painter, const Item& item, const QRectF& rect, double pxPerMm) const;
     void drawChart(QPainter& painter, const Item& item, const QRectF& rect, double pxPerMm) const;
     QString valueText(const Item& item, const QVariant* value) const;

@@ -6,13 +6,12 @@
 namespace mixyard::print {
 
 PdfLayoutPrinter::PdfLayoutPrinter(LayoutStore store, std::filesystem::path folder)
-    : store_(std::move(store)), folder_(std::move(folder))
+    : StoredLayoutPrinter(std::move(store)), folder_(std::move(folder))
 {
 }
 
-void PdfLayoutPrinter::print(const QString& layoutName, const PrintData& data, const Output& output)
+void PdfLayoutPrinter::put(const QString& layoutName, const Layout& layout, const PrintData& data, const Output& output)
 {
-    const Layout layout = store_.load(layoutName);
     if (output.kind == Output::Kind::Printer && noPrinter_)
         throw ProgramError(QString::fromUtf8(texts::print::noDefaultPrinter).arg(layoutName).toStdString(), "인쇄");
     std::filesystem::path file = output.pdf;

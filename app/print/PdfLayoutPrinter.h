@@ -8,7 +8,7 @@ namespace mixyard::print {
 
 // The printing seam's stand-in for tests: every print, to the printer or as a preview, becomes
 // a PDF file of its own in `folder`, and is remembered. A PDF output goes to its own file.
-class PdfLayoutPrinter : public LayoutPrinter {
+class PdfLayoutPrinter : public StoredLayoutPrinter {
 public:
     struct Printed {
         QString layout;
@@ -17,14 +17,15 @@ public:
     };
 
     PdfLayoutPrinter(LayoutStore store, std::filesystem::path folder);
-    void print(const QString& layoutName, const PrintData& data, const Output& output) override;
 
     // With no default printer, a print to the printer fails as the program's does.
     void setNoDefaultPrinter(bool none) { noPrinter_ = none; }
     const std::vector<Printed>& printed() const { return printed_; }
 
+protected:
+    void put(const QString& layoutName, const Layout& layout, const PrintData& data, const Output& output) override;
+
 private:
-    LayoutStore store_;
     std::filesystem::path folder_;
     bool noPrinter_ = false;
     std::vector<Printed> printed_;

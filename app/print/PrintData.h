@@ -21,13 +21,15 @@ namespace mixyard::print {
 using FieldValues = QHash<QString, QVariant>;
 
 // What a layout is run over: the records, the program-wide values that the caller set for it
-// (by their names: lube_total, 결재33, ...), the basic settings record HOCHING and the data texts
-// of the charts by their table's name (GRAPH1, GRAPH2; see ChartText.h).
+// (by their names: lube_total, 결재33, ...), the basic settings record HOCHING, the data texts
+// of the charts by their table's name (GRAPH1, GRAPH2; see ChartText.h) and the plant's
+// identity by its names (name, address, ...; the printer adds it, see LayoutPrinter.h).
 struct PrintData {
     std::vector<FieldValues> records;
     QHash<QString, QVariant> values;
     FieldValues settings;
     QHash<QString, QString> charts;
+    QHash<QString, QString> identity;
 };
 
 // The values of one record; every field of its table is present.

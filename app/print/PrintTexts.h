@@ -25,6 +25,18 @@ inline constexpr char noDefaultPrinter[] =
     "기본 프린터가 설정되어 있지 않습니다. 프린터를 설치하고 기본 프린터로 지정하십시오. (양식 %1)";
 inline constexpr char printerFailed[] = "프린터 \"%1\"(으)로 인쇄할 수 없습니다. (양식 %2)";
 inline constexpr char pdfFailed[] = "PDF 파일을 쓸 수 없습니다: %1";
+inline constexpr char identityUnreadable[] = "공장 정보 파일 %1을(를) 읽을 수 없습니다: %2";
+inline constexpr char identityUnwritable[] = "공장 정보 파일을 저장할 수 없습니다: %1";
+inline constexpr char unknownIdentity[] = "알 수 없는 공장 정보 \"%1\" (%2 중 하나)";
+
+// The plant's identity dialog.
+inline constexpr char identityTitle[] = "공장 정보";
+inline constexpr char identityName[] = "상호";
+inline constexpr char identityAddress[] = "주소";
+inline constexpr char identityTelephone[] = "전화";
+inline constexpr char identityBusinessNumber[] = "사업자등록번호";
+inline constexpr char identitySave[] = "저장";
+inline constexpr char identityCancel[] = "취소";
 
 // The band names in errors and in the editor.
 inline constexpr char headerBand[] = "머리글";
@@ -54,6 +66,24 @@ inline constexpr char propDecimals[] = "소수 자리 (-1: 그대로)";
 inline constexpr char propThousands[] = "천 단위 쉼표";
 inline constexpr char propBlankZero[] = "0은 비움";
 inline constexpr char propDate[] = "날짜 형식";
+inline constexpr char editorAdd[] = "추가";
+inline constexpr char editorCopy[] = "복사";
+inline constexpr char editorDelete[] = "삭제";
+inline constexpr char editorUndo[] = "되돌리기";
+inline constexpr char editorRedo[] = "다시 하기";
+inline constexpr char editorPick[] = "읽을 값";
+inline constexpr char editorBandHeight[] = "%1 높이 (mm)";
+inline constexpr char editorPageSize[] = "용지";
+inline constexpr char editorLandscape[] = "가로 방향";
+inline constexpr char kindText[] = "글자";
+inline constexpr char kindField[] = "필드";
+inline constexpr char kindValue[] = "값";
+inline constexpr char kindSetting[] = "기본 설정";
+inline constexpr char kindIdentity[] = "공장 정보";
+inline constexpr char kindLine[] = "선";
+inline constexpr char kindBox[] = "상자";
+inline constexpr char kindApproval[] = "결재칸";
+inline constexpr char kindChart[] = "그래프";
 inline constexpr char alignLeft[] = "왼쪽";
 inline constexpr char alignCenter[] = "가운데";
 inline constexpr char alignRight[] = "오른쪽";

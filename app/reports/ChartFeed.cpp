@@ -4,15 +4,19 @@
 #include "tables/Workspace.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace mixyard::reports {
 
-QString chartText(const std::vector<dbf::Record>& rows, const char* labelField, const char* valueField, int width,
-                  int decimals)
+QString chartText(const std::vector<dbf::Record>& rows, std::initializer_list<const char*> labelFields,
+                  const char* valueField, int width, int decimals)
 {
     QString labels, values;
     for (const dbf::Record& row : rows) {
-        labels += QLatin1Char('\t') + QString::fromStdString(row.text(labelField));
+        QStringList label;
+        for (const char* field : labelFields)
+            label << QString::fromStdString(row.text(field)).trimmed();
+        labels += QLatin1Char('\t') + label.join(QLatin1Char(' '));
         values += QLatin1Char('\t') + QStringLiteral("%1").arg(row.number(valueField), width, 'f', decimals);
     }
     return labels + QStringLiteral("\r\n") + values + QStringLiteral("\r\n");
@@ -20,12 +24,12 @@ QString chartText(const std::vector<dbf::Record>& rows, const char* labelField, 
 
 QString mixChartText(const std::vector<dbf::Record>& rows)
 {
-    return chartText(rows, "BHAP", "출하량", 7, 2);
+    return chartText(rows, {"BHAP"}, "출하량", 7, 2);
 }
 
 QString truckChartText(const std::vector<dbf::Record>& rows)
 {
-    return chartText(rows, "CNO", "회전수", 3, 0);
+    return chartText(rows, {"CNO", "NAME"}, "회전수", 3, 0);
 }
 
 void storeChart(tables::WorkArea& chart, const QString& text)

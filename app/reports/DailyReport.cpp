@@ -230,15 +230,12 @@ void DailyReport::setTotals(int kind)
             ++trips;
         return true;
     });
+    // Every kind sets every total, so that none prints what an earlier kind left behind.
     state_.lube_total = all;
-    if (kind == 1 || kind == 6)
-        state_.ga_total = class2;
-    if (kind == 1)
-        state_.po_total = class3;
-    if (kind == 3)
-        state_.cnt1_total = tickets;
-    if (kind == 5)
-        state_.총회전수 = trips;
+    state_.ga_total = class2;
+    state_.po_total = class3;
+    state_.cnt1_total = tickets;
+    state_.총회전수 = trips;
 }
 
 std::vector<dbf::Record> DailyReport::build(int kind)

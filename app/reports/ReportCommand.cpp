@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 
 #include <exception>
+#include <optional>
+#include <tuple>
 #include <variant>
 
 namespace mixyard::reports {
@@ -42,7 +44,7 @@ std::variant<QDate, QString> reportDate(const QString& text)
 } // namespace
 
 int printReportCommand(const std::filesystem::path& workdir, const QString& kindText, const QString& dateText,
-                       const QString& out, std::FILE* err)
+                       const QString& out, std::FILE* err, const QString& xlsx)
 {
     // One digit and nothing else: "+1", " 1" or "1.0" are no kind.
     const int kind = kindText.size() == 1 && kindText[0].isDigit() ? kindText.toInt() : 0;
@@ -56,10 +58,17 @@ int printReportCommand(const std::filesystem::path& workdir, const QString& kind
         return 1;
     }
     const QDate date = std::get<QDate>(asked);
-    const auto output = CommandOutput::check(workdir, out, QStringLiteral(".pdf"));
-    if (const auto* refused = std::get_if<QString>(&output)) {
-        sayOnTerminal(err, *refused);
-        return 2;
+    // Each output given (--pdf, --xlsx) is checked before anything is read.
+    std::optional<CommandOutput> pdf, workbook;
+    for (auto [given, extension, slot] : {std::tuple{&out, ".pdf", &pdf}, std::tuple{&xlsx, ".xlsx", &workbook}}) {
+        if (given->isEmpty())
+            continue;
+        auto output = CommandOutput::check(workdir, *given, QString::fromLatin1(extension));
+        if (const auto* refused = std::get_if<QString>(&output)) {
+            sayOnTerminal(err, *refused);
+            return 2;
+        }
+        slot->emplace(std::get<CommandOutput>(std::move(output)));
     }
     try {
         const tables::DayFiles day = tables::DayFiles::forDate(workdir, toYearMonthDay(date));
@@ -78,11 +87,18 @@ int printReportCommand(const std::filesystem::path& workdir, const QString& kind
         openReportTables(workspace, state);
         DailyReport report(workspace, state, clock);
         report.show(kind);
-        const print::PrintData data = reportPrintData(report, workspace, state);
-        print::QtLayoutPrinter printer(print::LayoutStore(workdir / tables::catalog::PRINT));
-        std::get<CommandOutput>(output).write([&](const std::filesystem::path& temporary) {
-            printer.print(state.finame, data, print::Output::pdfFile(temporary));
-        });
+        const print::LayoutStore layouts(workdir / tables::catalog::PRINT);
+        if (pdf) {
+            const print::PrintData data = reportPrintData(report, workspace, state);
+            pdf->write([&](const std::filesystem::path& temporary) {
+                print::QtLayoutPrinter(layouts).print(state.finame, data, print::Output::pdfFile(temporary));
+            });
+        }
+        if (workbook) {
+            workbook->write([&](const std::filesystem::path& temporary) {
+                saveReportWorkbook(layouts, report, workspace, state, temporary);
+            });
+        }
     } catch (const std::exception& e) {
         sayOnTerminal(err, QString::fromUtf8(e.what()));
         return 1;

@@ -4,6 +4,8 @@
 #include "ChartFeed.h"
 #include "DailyReport.h"
 #include "ProgramState.h"
+#include "ReportWorkbook.h"
+#include "print/LayoutPrinter.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -59,6 +61,16 @@ print::PrintData reportPrintData(DailyReport& report, tables::Workspace& workspa
     data.settings = print::firstRecord(workspace.area(tables::area::HOCHING));
     data.charts = storedCharts(workspace);
     return data;
+}
+
+void saveReportWorkbook(const print::LayoutStore& layouts, DailyReport& report, tables::Workspace& workspace,
+                        ProgramState& state, const std::filesystem::path& file)
+{
+    if (!report.anyShown())
+        return;
+    const print::PrintData data = print::printedData(layouts, reportPrintData(report, workspace, state));
+    writeReportWorkbook(layouts.load(state.finame), state.finame, QString::fromUtf8(report.shown().kind->title), data,
+                        file);
 }
 
 } // namespace mixyard::reports

@@ -13,11 +13,12 @@
 #include "print/ChartText.h"
 #include "print/LayoutEditor.h"
 #include "print/LayoutPrinter.h"
+#include "print/PlantIdentityDialog.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QValueAxis>
 
@@ -111,10 +113,22 @@ void ReportScreen::buildControls()
         if (!file.isEmpty())
             printPdf(file.toStdString());
     });
+    QPushButton* xlsxButton = button(this, "xlsxButton", QString::fromUtf8(t::xlsx));
+    connect(xlsxButton, &QPushButton::clicked, this, [this] {
+        if (!report_.anyShown())
+            return;
+        const QString file = QFileDialog::getSaveFileName(
+            this, QString::fromUtf8(t::xlsxSaveTitle),
+            QString::fromLatin1(report_.shown().kind->layout) + QStringLiteral(".xlsx"), QStringLiteral("Excel (*.xlsx)"));
+        if (!file.isEmpty())
+            saveWorkbook(file.toStdString());
+    });
     QPushButton* approvalButton = button(this, "Command9", QString::fromUtf8(t::approvalButton));
     connect(approvalButton, &QPushButton::clicked, this, [this] { openApproval(); });
     approvalButton->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(approvalButton, &QWidget::customContextMenuRequested, this, &ReportScreen::askPreview);
+    QPushButton* identityButton = button(this, "plantIdentityButton", QString::fromUtf8(t::identityButton));
+    connect(identityButton, &QPushButton::clicked, this, [this] { openPlantIdentity(); });
     QPushButton* exitButton = button(this, "Command6", QString());
     exitButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(exitButton, &QPushButton::clicked, this, &ReportScreen::askExit);
@@ -152,9 +166,13 @@ void ReportScreen::buildControls()
     truckChart_ = new QChartView(this);
     truckChart_->setObjectName(QStringLiteral("Oleboundcontrol2"));
     for (QChartView* chart : {mixChart_, truckChart_}) {
-        chart->setMinimumWidth(360);
-        chart->hide();
-        layout->addWidget(chart, 4, 1);
+        auto* area = new QScrollArea(this);
+        chartAreas_[chart] = area;
+        area->setWidget(chart);
+        area->setWidgetResizable(true);
+        area->setMinimumWidth(420);
+        area->hide();
+        layout->addWidget(area, 4, 1);
     }
 
     auto* totals = new QHBoxLayout;
@@ -166,6 +184,9 @@ void ReportScreen::buildControls()
     total_->setAlignment(Qt::AlignRight);
     unit_ = new QLabel(QString::fromUtf8(t::unitVolume), this);
     unit_->setObjectName(QStringLiteral("Label5"));
+    // Below the list, so that the row of kind and print buttons keeps its places.
+    totals->addWidget(xlsxButton);
+    totals->addWidget(identityButton);
     totals->addStretch(1);
     totals->addWidget(totalLabel);
     totals->addWidget(total_);
@@ -181,15 +202,19 @@ bool ReportScreen::run(const char* statement, const std::function<void()>& step)
 
 void ReportScreen::showKind(int kind)
 {
-    mixChart_->hide();
-    truckChart_->hide();
+    for (QWidget* area : chartAreas_)
+        area->hide();
     greeting_->hide();
     greetingLine_->hide();
     run("dis_grid", [&] {
         const ReportView& view = report_.show(kind);
         std::vector<GridColumn> columns;
-        for (const ReportColumn& c : view.columns)
-            columns.push_back({QString::fromUtf8(c.header), QString::fromUtf8(c.field), QString::fromLatin1(c.format)});
+        for (const ReportColumn& c : view.columns) {
+            GridColumn column{QString::fromUtf8(c.header), QString::fromUtf8(c.field), QString::fromLatin1(c.format)};
+            if (*c.format) // numbers
+                column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            columns.push_back(std::move(column));
+        }
         const std::vector<dbf::Record> rows = view.rows;
         auto model = std::make_unique<WorkAreaModel>(c_.workspace.area(tables::area::IM_SONG), std::move(columns),
                                                      &c_.errors);
@@ -223,27 +248,39 @@ void ReportScreen::showKind(int kind)
 void ReportScreen::showChart(QChartView* view, const QString& text)
 {
     const print::ChartSeries series = print::parseChartText(text);
+    // Horizontal bars, the first row on top, a row tall enough for its label, the value at the
+    // bar's end: 60 trucks or 20 mixes keep their whole labels (the area scrolls).
     auto* set = new QBarSet(QString());
-    for (double v : series.values)
-        *set << v;
-    auto* bars = new QBarSeries;
+    for (auto v = series.values.rbegin(); v != series.values.rend(); ++v)
+        *set << *v;
+    auto* bars = new QHorizontalBarSeries;
     bars->append(set);
+    set->setLabelColor(Qt::black);
     auto* chart = new QChart;
     chart->addSeries(bars);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars->setLabelsFormat(QStringLiteral("@value"));
+    bars->setLabelsVisible(true);
     auto* categories = new QBarCategoryAxis;
-    for (const QString& label : series.labels)
-        categories->append(label.trimmed());
-    chart->addAxis(categories, Qt::AlignBottom);
+    for (auto label = series.labels.rbegin(); label != series.labels.rend(); ++label)
+        categories->append(label->trimmed());
+    chart->addAxis(categories, Qt::AlignLeft);
     bars->attachAxis(categories);
     auto* values = new QValueAxis;
-    chart->addAxis(values, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignBottom);
     bars->attachAxis(values);
+    double top = 0;
+    for (double v : series.values)
+        top = std::max(top, v);
+    values->setRange(0, top > 0 ? top * 1.15 : 1); // room for the value labels
+    values->applyNiceNumbers();
     chart->legend()->hide();
+    view->setMinimumHeight(std::max(300, 22 * static_cast<int>(series.values.size()) + 80));
     // The view owns the new chart but only lets go of the one it showed before (at first the
     // empty chart it made itself), which is ours to delete.
     std::unique_ptr<QChart> previous(view->chart());
     view->setChart(chart);
-    view->show();
+    chartAreas_.value(view)->show();
 }
 
 void ReportScreen::print()
@@ -265,6 +302,13 @@ void ReportScreen::printPdf(const std::filesystem::path& file)
         const print::PrintData data = reportPrintData(report_, c_.workspace, c_.state);
         c_.printer.print(c_.state.finame, data, print::Output::pdfFile(file));
     });
+}
+
+void ReportScreen::saveWorkbook(const std::filesystem::path& file)
+{
+    if (!report_.anyShown())
+        return;
+    run("Excel 저장", [&] { saveReportWorkbook(c_.layouts, report_, c_.workspace, c_.state, file); });
 }
 
 void ReportScreen::editLayout()
@@ -296,6 +340,16 @@ ApprovalDialog* ReportScreen::openApproval()
     approval_ = new ApprovalDialog(c_.workspace, c_.state, c_.errors, c_.messages, c_.layouts, this);
     approval_->show();
     return approval_;
+}
+
+print::PlantIdentityDialog* ReportScreen::openPlantIdentity()
+{
+    if (identity_)
+        return identity_;
+    identity_ = new print::PlantIdentityDialog(print::PlantIdentityFile(c_.workspace.workdir()), c_.errors, this);
+    identity_->setAttribute(Qt::WA_DeleteOnClose);
+    identity_->show();
+    return identity_;
 }
 
 void ReportScreen::askExit()

@@ -3,6 +3,7 @@
 #include "DailyReport.h"
 #include "print/LayoutStore.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ struct ProgramState;
 
 namespace print {
 class LayoutPrinter;
+class PlantIdentityDialog;
 }
 
 namespace reports {
@@ -64,12 +66,16 @@ public:
     void print();
     // "PDF": the kind on screen into a PDF file.
     void printPdf(const std::filesystem::path& file);
+    // "Excel": the kind on screen into an Excel workbook holding what its page holds.
+    void saveWorkbook(const std::filesystem::path& file);
     // Right click on "인쇄": the layout of the kind last shown in the layout editor.
     void editLayout();
     // Right click on "결재난 수정": printer or preview.
     void askPreview();
     // "결재난 수정": the approval-box dialog.
     ApprovalDialog* openApproval();
+    // "공장 정보": the plant's identity that tickets and reports print.
+    print::PlantIdentityDialog* openPlantIdentity();
     // The exit button: asks, then closes.
     void askExit();
     // Ctrl+P in the list's first column: the widths of the first eleven columns into REPORT1.DOC.
@@ -104,8 +110,10 @@ private:
     QLabel* greetingLine_;
     QChartView* mixChart_;
     QChartView* truckChart_;
+    QHash<QChartView*, QWidget*> chartAreas_; // the scrolling area around each chart
     QPointer<QWidget> editor_;
     QPointer<ApprovalDialog> approval_;
+    QPointer<print::PlantIdentityDialog> identity_;
 };
 
 } // namespace reports

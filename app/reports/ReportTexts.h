@@ -21,6 +21,10 @@ inline constexpr char exitTitle[] = "일보 인쇄";
 inline constexpr char exitQuestion[] = " 일보 확인을 종료하시겠습니까?";
 inline constexpr char columnWidthsTitle[] = "REPORT1.DOC";
 inline constexpr char pdfSaveTitle[] = "PDF로 저장";
+inline constexpr char identityButton[] = "공장 정보";
+inline constexpr char xlsx[] = "Excel";
+inline constexpr char xlsxSaveTitle[] = "Excel 파일로 저장";
+inline constexpr char xlsxFailed[] = "Excel 파일 %1을(를) 쓸 수 없습니다: %2";
 
 // The approval-box dialog.
 inline constexpr char approvalCaption[] = "결재";

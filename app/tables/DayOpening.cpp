@@ -1,5 +1,6 @@
 #include "DayOpening.h"
 
+#include "CaselessName.h"
 #include "Catalog.h"
 #include "Workspace.h"
 #include "dbf/File.h"
@@ -121,7 +122,8 @@ void createFromTemplate(const std::filesystem::path& templ, const std::filesyste
 DayFiles DayFiles::forDate(const std::filesystem::path& workdir, std::chrono::year_month_day day)
 {
     const std::string stamp = yymmdd(day);
-    return {workdir / catalog::YEDBF / ("YE" + stamp + ".DBF"), workdir / catalog::SODBF / ("SO" + stamp + ".DBF")};
+    return {caselessPath(workdir / catalog::YEDBF, "YE" + stamp + ".DBF"),
+            caselessPath(workdir / catalog::SODBF, "SO" + stamp + ".DBF")};
 }
 
 std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::path& workdir,

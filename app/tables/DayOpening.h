@@ -11,6 +11,7 @@ namespace tables {
 class Workspace;
 
 // The day's schedule (YEDBF\YE + yymmdd) and ticket file (SODBF\SO + yymmdd).
+// A file already there in another letter case (so261210.dbf) is found under its own name.
 struct DayFiles {
     std::filesystem::path schedule; // lcyjfname
     std::filesystem::path tickets;  // lcsjfname

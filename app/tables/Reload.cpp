@@ -1,36 +1,17 @@
 #include "Reload.h"
 
+#include "CaselessName.h"
 #include "FolderCheck.h"
 #include "TableFileCheck.h"
 #include "dbf/Index.h"
 #include "dbf/Table.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tables {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The entry of `folder` named `name` in any case; empty when there is none. Copies brought from
-// another station may carry lower-case names.
-fs::path findCaseless(const fs::path& folder, const std::string& name)
-{
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (upper(entry.path().filename().string()) == upper(name))
-            return entry.path();
-    }
-    return {};
-}
 
 fs::path transferCopy(const fs::path& workdir, const char* folder, const std::string& file)
 {

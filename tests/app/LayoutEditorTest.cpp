@@ -6,13 +6,19 @@
 #include "print/ItemProperties.h"
 #include "print/LayoutFormat.h"
 #include "print/LayoutPageView.h"
+#include "print/LayoutPrinter.h"
+#include "print/PlantIdentity.h"
+#include "PdfText.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -233,4 +239,123 @@ TEST_F(LayoutEditorTest, AClickInTheDetailBandSelectsTheDetailItem)
     ASSERT_TRUE(editor->page()->selection().has_value());
     EXPECT_EQ(*editor->page()->selection(), customer);
     EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("propSource"))->text(), QStringLiteral("SAHO"));
+}
+
+namespace {
+
+void addFromEditor(LayoutEditor& editor, const char* kindText)
+{
+    auto* kinds = editor.findChild<QComboBox*>(QStringLiteral("addKind"));
+    kinds->setCurrentIndex(kinds->findText(QString::fromUtf8(kindText)));
+    ASSERT_GE(kinds->currentIndex(), 0) << kindText;
+    editor.findChild<QPushButton*>(QStringLiteral("addButton"))->click();
+}
+
+void pickFromEditor(LayoutEditor& editor, const QString& name)
+{
+    auto* picker = editor.findChild<QComboBox*>(QStringLiteral("fieldPicker"));
+    const int i = picker->findText(name);
+    ASSERT_GE(i, 0) << name.toStdString() << " is not offered";
+    picker->setCurrentIndex(i);
+    emit picker->activated(i);
+}
+
+} // namespace
+
+// A plant makes a layout of its own: from an empty file, items of several kinds are added, each
+// given what it reads from the picker, a band made taller; the saved file reads back and prints.
+TEST_F(LayoutEditorTest, ALayoutBuiltFromNothingIsSavedAndPrints)
+{
+    QFile empty(QString::fromStdString((folder.printDir() / "MINE.json").string()));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("{}");
+    empty.close();
+    PlantIdentityFile(folder.dir.path()).write({QStringLiteral("한빛레미콘(주)"), {}, QStringLiteral("031-356-1234"), {}});
+    editor = std::make_unique<LayoutEditor>(store(), QStringLiteral("MINE"), folder.ticketData(tables::catalog::SONG_PRT),
+                                            messages);
+    editor->show();
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("headerHeight"))->setValue(60);
+    editor->findChild<QComboBox*>(QStringLiteral("pageSize"))->setCurrentText(QStringLiteral("A5"));
+    editor->findChild<QCheckBox*>(QStringLiteral("pageLandscape"))->setChecked(true);
+    addFromEditor(*editor, "필드");
+    pickFromEditor(*editor, QStringLiteral("SAHO"));
+    addFromEditor(*editor, "공장 정보");
+    pickFromEditor(*editor, QStringLiteral("telephone"));
+    editor->page()->moveSelected(0, 20); // 10 mm down
+    addFromEditor(*editor, "글자");
+    auto* source = editor->findChild<QLineEdit*>(QStringLiteral("propSource"));
+    source->selectAll();
+    source->insert(QStringLiteral("우리 납품서"));
+    editor->page()->moveSelected(0, 40);
+    addFromEditor(*editor, "상자");
+    addFromEditor(*editor, "결재칸");
+    ASSERT_EQ(editor->layout().header.items.size(), 5u);
+    EXPECT_TRUE(editor->modified());
+    // Only what the kind may read is offered: a box reads nothing.
+    EXPECT_FALSE(editor->findChild<QComboBox*>(QStringLiteral("fieldPicker"))->isEnabled());
+
+    editor->save();
+    const Layout back = store().load(QStringLiteral("MINE"));
+    EXPECT_DOUBLE_EQ(back.header.height, 60);
+    EXPECT_EQ(back.page.size, QStringLiteral("A5"));
+    EXPECT_TRUE(back.page.landscape);
+    ASSERT_EQ(back.header.items.size(), 5u);
+    const ItemKind kinds[] = {ItemKind::Field, ItemKind::Identity, ItemKind::Text, ItemKind::Box, ItemKind::Approval};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(back.header.items[i].kind, kinds[i]) << i;
+    EXPECT_EQ(back.header.items[0].source, QStringLiteral("SAHO"));
+    EXPECT_EQ(back.header.items[1].source, QStringLiteral("telephone"));
+
+    TempDir out;
+    const auto pdf = out / "mine.pdf";
+    QtLayoutPrinter(store()).print(QStringLiteral("MINE"), folder.ticketData(tables::catalog::SONG_PRT),
+                                   Output::pdfFile(pdf));
+    const QString text = pdfText(pdf, false);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(info.readAllStandardOutput().contains("595 x 420 pts (A5)")) << "not A5 landscape";
+    for (const char* part : {"한빛종합건설", "031-356-1234", "우리 납품서"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " missing from:\n" << text.toStdString();
+}
+
+// Every change is undone and redone in turn: an added item, a copy, a deletion, a move.
+TEST_F(LayoutEditorTest, UndoAndRedoWalkBackAndForthThroughTheChanges)
+{
+    const Layout original = editor->layout();
+    const ItemRef customer = find("SAHO");
+    const std::size_t items = editor->layout().header.items.size();
+    editor->page()->select(customer);
+    editor->findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
+    ASSERT_EQ(editor->layout().header.items.size(), items + 1);
+    EXPECT_EQ(editor->layout().header.items.back().source, QStringLiteral("SAHO"));
+    editor->page()->moveSelected(2, 0);
+    const double moved = editor->layout().header.items.back().x;
+    editor->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
+    ASSERT_EQ(editor->layout().header.items.size(), items);
+
+    auto* undo = editor->findChild<QPushButton*>(QStringLiteral("undoButton"));
+    auto* redo = editor->findChild<QPushButton*>(QStringLiteral("redoButton"));
+    undo->click(); // the deletion
+    ASSERT_EQ(editor->layout().header.items.size(), items + 1);
+    EXPECT_DOUBLE_EQ(editor->layout().header.items.back().x, moved);
+    undo->click(); // the move
+    EXPECT_DOUBLE_EQ(editor->layout().header.items.back().x, moved - 1);
+    undo->click(); // the copy
+    EXPECT_EQ(layoutJson(editor->layout()), layoutJson(original));
+    undo->click(); // nothing more to undo
+    EXPECT_EQ(layoutJson(editor->layout()), layoutJson(original));
+    redo->click();
+    redo->click();
+    redo->click();
+    EXPECT_EQ(editor->layout().header.items.size(), items);
+    // A change after an undo drops what could be redone.
+    undo->click();
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("summaryHeight"))->setValue(33);
+    redo->click();
+    EXPECT_EQ(editor->layout().header.items.size(), items + 1);
+    EXPECT_DOUBLE_EQ(editor->layout().summary.height, 33);
+    undo->click(); // the height, back to the layout as the undo left it
+    EXPECT_EQ(editor->layout().header.items.size(), items + 1);
+    EXPECT_DOUBLE_EQ(editor->layout().summary.height, original.summary.height);
 }

@@ -47,7 +47,7 @@ Layout everyKind()
     l.header.items.push_back(shipper);
     l.detail.height = 8;
     Item volume = item(ItemKind::Field, QStringLiteral("LUBE"), 10, 1);
-    volume.format = {2, true, true, {}};
+    volume.format = {2, true, true, {}, {}, false};
     l.detail.items.push_back(volume);
     Item date = item(ItemKind::Field, QStringLiteral("DATE"), 50, 1);
     date.format.date = QStringLiteral("yyyy.MM.dd");
@@ -60,7 +60,13 @@ Layout everyKind()
     l.summary.items.push_back(rule);
     Item frame = item(ItemKind::Box, {}, 2, 1);
     frame.lineWidth = 0.2;
+    frame.when = QStringLiteral("MOLLUBE");
     l.summary.items.push_back(frame);
+    Item plant = item(ItemKind::Identity, QStringLiteral("businessNumber"), 40, 2);
+    plant.format.part = 2;
+    plant.format.plant = true;
+    plant.when = QStringLiteral("SAHO");
+    l.summary.items.push_back(plant);
     return l;
 }
 
@@ -86,12 +92,15 @@ void expectSameItem(const Item& a, const Item& b, const std::string& where)
         EXPECT_EQ(a.format.thousands, b.format.thousands);
         EXPECT_EQ(a.format.blankZero, b.format.blankZero);
         EXPECT_EQ(a.format.date, b.format.date);
+        EXPECT_EQ(a.format.part, b.format.part);
+        EXPECT_EQ(a.format.plant, b.format.plant);
     } else {
         EXPECT_DOUBLE_EQ(a.lineWidth, b.lineWidth);
     }
     if (a.kind == ItemKind::Approval) {
         EXPECT_DOUBLE_EQ(a.titleHeight, b.titleHeight);
     }
+    EXPECT_EQ(a.when, b.when);
 }
 
 } // namespace
@@ -213,6 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                 ITEM_IN_HEADER("{\"kind\": \"field\", \"field\": \"LUBE\", \"x\": 1, \"y\": 1, \"width\": 5, "
                                "\"height\": 5, \"format\": {\"decimals\": 1.5}}"),
                 {"2번째 항목", "\"decimals\""}},
+        BadFile{"UnknownIdentityLine",
+                ITEM_IN_HEADER("{\"id\": \"fax\", \"kind\": \"identity\", \"identity\": \"fax\", \"x\": 1, "
+                               "\"y\": 1, \"width\": 5, \"height\": 5}"),
+                {"\"fax\"", "telephone"}},
+        BadFile{"MixPieceZero",
+                ITEM_IN_HEADER("{\"kind\": \"field\", \"field\": \"BHAP\", \"x\": 1, \"y\": 1, \"width\": 5, "
+                               "\"height\": 5, \"format\": {\"part\": 0}}"),
+                {"2번째 항목", "\"part\""}},
         BadFile{"UnknownPageSize", "{\"page\": {\"size\": \"A6\"}}", {"page", "\"size\""}},
         BadFile{
             "CustomPageWithoutHeight", "{\"page\": {\"size\": \"custom\", \"width\": 100}}", {"page", "\"height\""}},

@@ -6,6 +6,7 @@
 #include "print/LayoutPrinter.h"
 #include "print/LayoutRenderer.h"
 #include "print/PdfLayoutPrinter.h"
+#include "print/PlantIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -66,16 +67,24 @@ TEST_P(FormatValue, WritesTheValueAsTheItemAsks)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatValue,
     testing::Values(
-        FormatCase{6.0, {}, "6"}, FormatCase{2.5, {}, "2.5"}, FormatCase{6.0, {2, false, false, {}}, "6.00"},
-        FormatCase{1234567.891, {2, true, false, {}}, "1,234,567.89"},
-        FormatCase{-1234.5, {1, true, false, {}}, "-1,234.5"}, FormatCase{999.0, {0, true, false, {}}, "999"},
-        FormatCase{-123456.0, {0, true, false, {}}, "-123,456"}, FormatCase{0.0, {2, false, true, {}}, ""},
-        FormatCase{-0.001, {2, false, false, {}}, "-0.00"}, FormatCase{3, {}, "3"},
-        FormatCase{QVariant(), {2, false, false, {}}, ""},
+        FormatCase{6.0, {}, "6"}, FormatCase{2.5, {}, "2.5"}, FormatCase{6.0, {2, false, false, {}, {}, false}, "6.00"},
+        FormatCase{1234567.891, {2, true, false, {}, {}, false}, "1,234,567.89"},
+        FormatCase{-1234.5, {1, true, false, {}, {}, false}, "-1,234.5"}, FormatCase{999.0, {0, true, false, {}, {}, false}, "999"},
+        FormatCase{-123456.0, {0, true, false, {}, {}, false}, "-123,456"}, FormatCase{0.0, {2, false, true, {}, {}, false}, ""},
+        FormatCase{-0.001, {2, false, false, {}, {}, false}, "-0.00"}, FormatCase{3, {}, "3"},
+        FormatCase{QVariant(), {2, false, false, {}, {}, false}, ""},
         // Text is drawn as it is, even when it looks like a number or a pattern.
-        FormatCase{QStringLiteral("0930"), {2, true, false, {}}, "0930"},
+        FormatCase{QStringLiteral("0930"), {2, true, false, {}, {}, false}, "0930"},
         FormatCase{QStringLiteral("=1+1 %1"), {}, "=1+1 %1"}, FormatCase{QDate(2024, 6, 11), {}, "2024/06/11"},
-        FormatCase{QDate(2024, 6, 11), {std::nullopt, false, false, QStringLiteral("yyyy.MM.dd")}, "2024.06.11"}));
+        FormatCase{QDate(2024, 6, 11), {std::nullopt, false, false, QStringLiteral("yyyy.MM.dd"), {}, false}, "2024.06.11"},
+        // A mix name's pieces: max aggregate size, nominal strength, slump; a missing piece is blank.
+        FormatCase{QStringLiteral("25-240-150"), {std::nullopt, false, false, {}, 1, false}, "25"},
+        FormatCase{QStringLiteral(" 25-240-150 "), {std::nullopt, false, false, {}, 3, false}, "150"},
+        FormatCase{QStringLiteral("25-240"), {std::nullopt, false, false, {}, 3, false}, ""},
+        // A confirmation digit is printed as its plant: odd digits plant 1, even or blank plant 2.
+        FormatCase{QStringLiteral("3"), {std::nullopt, false, false, {}, {}, true}, "1"},
+        FormatCase{QStringLiteral("8"), {std::nullopt, false, false, {}, {}, true}, "2"},
+        FormatCase{QStringLiteral(" "), {std::nullopt, false, false, {}, {}, true}, "2"}));
 
 struct PaginationCase {
     int records;
@@ -124,6 +133,8 @@ TEST_P(Pagination, FillsEveryPageAndPutsTheSummaryAfterTheLastRecord)
             }
         }
         EXPECT_EQ(rows, c.rowsPerPage[static_cast<std::size_t>(p)]);
+        EXPECT_EQ(renderer.itemText(textItem(ItemKind::Value, QStringLiteral("page_no")), -1, p),
+                  QStringLiteral("%1 / %2").arg(p + 1).arg(renderer.pageCount()));
         // The header reads the first record of its page.
         EXPECT_EQ(bands.front().record, c.records == 0 ? -1 : (rows > 0 ? next - rows : c.records - 1));
     }
@@ -196,6 +207,56 @@ TEST_F(TicketPdf, TheInstalledTicketPrintsTheBufferAndTheShipperInKorean)
         for (const char* part : {"한빛종합건설", "송도 아파트 신축현장", "1234", "5.50", "18.00", "김철수", "1021",
                                  "0930", "2024.06.11", "25-240-150", "홍길동"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " missing from:\n" << text.toStdString();
+    }
+}
+
+// An archive of tickets is searched by what was printed: the blanks read back as blanks.
+TEST_F(TicketPdf, TheTextLayerGivesTheBlanksAsPrinted)
+{
+    folder.fillBuffer(tables::catalog::SONG_PRT, {.customer = "시청 건설과", .site = "송도 아파트 신축현장"});
+    const LayoutStore store(folder.printDir());
+    const auto pdf = out / "SONG10.pdf";
+    writePdf(store.load(QStringLiteral("SONG10")), QStringLiteral("SONG10"), folder.ticketData(tables::catalog::SONG_PRT),
+             pdf);
+    const QString text = pdfText(pdf, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("시청 건설과"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("송도 아파트 신축현장"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x0001))) << text.toStdString();
+}
+
+// The company's own ticket says who delivers, reads the mix designation out of the mix name,
+// prints the mortar line only for a load with mortar and the plant of the confirmation digit.
+TEST_F(TicketPdf, TheOwnTicketCarriesThePlantTheMixDesignationAndMortarOnlyWithMortar)
+{
+    PlantIdentityFile(folder.dir.path())
+        .write({QStringLiteral("한빛레미콘(주) 제1공장"), QStringLiteral("경기도 화성시 장안면 석포리 123"),
+                QStringLiteral("031-356-1234"), QStringLiteral("124-81-12345")});
+    const struct {
+        const char* digit;
+        double mortar;
+        const char* plant;
+    } cases[] = {{"3", 0, "1"}, {"4", 1.5, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digit);
+        folder.fillBuffer(tables::catalog::SONG_PRT, {.digit = c.digit, .mortar = c.mortar});
+        const auto pdf = out / (std::string("SONG10-") + c.digit + ".pdf");
+        QtLayoutPrinter(LayoutStore(folder.printDir()))
+            .print(QStringLiteral("SONG10"), folder.ticketData(tables::catalog::SONG_PRT), Output::pdfFile(pdf));
+        const QString text = pdfText(pdf);
+        for (const char* part : {"한빛레미콘(주) 제1공장", "경기도 화성시 장안면 석포리 123", "031-356-1234",
+                                 "124-81-12345", "대한건설(주)", "송도 아파트 신축현장", "김철수", "0930"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " missing from:\n" << text.toStdString();
+        const auto has = [&](const char* pattern) {
+            return QRegularExpression(QString::fromUtf8(pattern)).match(text).hasMatch();
+        };
+        EXPECT_TRUE(has("출\\s*하\\s*자.*\\(인\\).*인\\s*수\\s*자.*\\(인\\)")) << text.toStdString();
+        EXPECT_TRUE(has("굵은골재 최대치수\\s+25\\s+mm")) << text.toStdString();
+        EXPECT_TRUE(has("호칭강도\\s+240")) << text.toStdString();
+        EXPECT_TRUE(has("슬럼프\\s+150\\s+mm")) << text.toStdString();
+        EXPECT_TRUE(has((std::string("호\\s+기\\s+") + c.plant + "\\s").c_str())) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("호기"))) << text.toStdString();
+        EXPECT_EQ(has("몰\\s+탈"), c.mortar > 0) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("보수용 몰탈")), c.mortar > 0) << text.toStdString();
     }
 }
 

@@ -18,6 +18,8 @@ struct TicketValues {
     std::string site = "송도 아파트 신축현장";
     double number = 1234;
     double volume = 6;
+    std::string digit = "1"; // the confirmation digit BNO
+    double mortar = 0;       // MOLLUBE
 };
 
 class PrintFolder {
@@ -47,7 +49,10 @@ public:
         r.setNumber("LUBE", v.volume);
         r.setNumber("NUGE1", 3);
         r.setNumber("NUGE2", 18);
-        r.setText("BNO", "1");
+        r.setText("BNO", v.digit);
+        r.setText("MOLTAL", v.mortar > 0 ? "3" : "");
+        r.setText("M_BHAP", v.mortar > 0 ? "보수용 몰탈" : "");
+        r.setNumber("MOLLUBE", v.mortar);
         r.setNumber("PRT", 0);
         area.write(r);
     }

@@ -27,6 +27,8 @@ TRUCKS = ["1021", "1022", "1035", "2040", "2041", "3107"]
 TICKET_MANAGEMENT, DAILY_REPORT = (49, 380), (237, 380)
 REPORT_KINDS = [(58, 23), (158, 23), (259, 23), (359, 23), (459, 23), (560, 23)]  # 거래처별 .. 예정현황
 REPORT_PRINT, REPORT_APPROVAL, REPORT_EXIT = (660, 23), (861, 23), (961, 23)
+REPORT_PLANT = (137, 746)  # 공장 정보, below the list
+EDITOR_CLOSE = (888, 738)
 APPROVAL_DONE = (52, 218)
 FREE_ISSUE_PRINT = (580, 419)
 
@@ -290,11 +292,39 @@ class Day:
             wait_for(f"report kind {n + 1} spooled", lambda: self.jobs() > jobs, 120)
             if n == 3:
                 self.desk.shot("12-vehicle-report")
+        self.plant_identity(screen)
+        self.layout_editor(screen)
         self.click(screen, REPORT_EXIT)
         question = self.desk.window("^일보 인쇄$")
         self.desk.focus(question)
         self.desk.key("Return")
         self.desk.gone("^일보인쇄$")
+
+    def plant_identity(self, screen):
+        """The plant's own name, address, telephone and business number, kept in PLANT.JSON."""
+        self.click(screen, REPORT_PLANT)
+        dialog = self.desk.window("^공장 정보$")
+        self.desk.focus(dialog)
+        for n, text in enumerate(["한빛레미콘(주) 제1공장", "경기도 화성시 장안면 석포리 123", "031-356-1234",
+                                  "124-81-12345"]):
+            if n:
+                self.desk.key("Tab")
+            self.desk.type(text)
+        self.desk.shot("14-plant-identity")
+        self.desk.key("Return")  # 저장
+        self.desk.gone("^공장 정보$")
+        plant = self.rig.work / "PLANT.JSON"
+        wait_for("the plant's identity stored", lambda: plant.exists() and "제1공장" in plant.read_text("utf-8"))
+
+    def layout_editor(self, screen):
+        """A right click on 인쇄 opens the layout of the kind on screen in the editor."""
+        self.desk.focus(screen)
+        self.desk.xdotool("mousemove", "--window", str(screen), str(REPORT_PRINT[0]), str(REPORT_PRINT[1]),
+                          "click", "3")
+        editor = self.desk.window("^인쇄 양식 편집")
+        self.desk.shot("15-layout-editor")
+        self.click(editor, EDITOR_CLOSE)
+        self.desk.gone("^인쇄 양식 편집")
 
     def approval_boxes(self):
         for r in self.tables.read("TDBF/SEO.DBF"):

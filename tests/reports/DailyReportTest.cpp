@@ -54,6 +54,21 @@ TEST(MonthToYesterday, SumsTheShippedVolumeOfTheEarlierDaysByCustomerClass)
     EXPECT_FALSE(ws.isOpen(tables::area::PAST_TICKETS));
 }
 
+// A Windows share may leave a day file's name in lower case; it still counts.
+TEST(MonthToYesterday, ADayFileNamedInLowerCaseCounts)
+{
+    ReportFolder folder;
+    folder.writeMonth();
+    const auto upper = folder.day(QDate(2024, 6, 3)).tickets;
+    const auto lower = upper.parent_path() / "so240603.dbf";
+    std::filesystem::rename(upper, lower);
+    EXPECT_EQ(folder.day(QDate(2024, 6, 3)).tickets, lower);
+    tables::Workspace ws(folder.dir.path());
+    const auto totals = monthToYesterday(ws, QDate(2024, 6, 10));
+    EXPECT_DOUBLE_EQ(totals.others, 18);
+    EXPECT_DOUBLE_EQ(totals.class2, 9);
+}
+
 TEST(MonthToYesterday, ADamagedDayFileIsAnErrorNamingIt)
 {
     ReportFolder folder;
@@ -129,6 +144,33 @@ TEST(DailyReport, CustomerClassTotalsAndTicketCount)
     EXPECT_DOUBLE_EQ(first->number("CNT1"), 2); // its deleted ticket is no receipt
     // Kind 3 lists in order-code order.
     EXPECT_EQ(receipts.rows.at(1).number("CODE"), 2);
+}
+
+// Every kind computes the totals its page prints itself, whichever kind was shown before it
+// (kind 7 leaves the ordered volumes, a fresh report nothing). The day's shipped tickets: class 2
+// ships 4, class 3 ships 2, five tickets; the schedule orders 20 for class 2.
+TEST(DailyReport, EveryKindComputesItsTotalsWhateverWasShownBefore)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    struct Case {
+        int before; // 0: none
+        int kind;
+        double ga, po, tickets;
+    } cases[] = {
+        {0, 3, 4, 2, 5}, {0, 4, 4, 2, 5}, {7, 3, 4, 2, 5}, {7, 4, 4, 2, 5},
+        {7, 1, 4, 2, 5}, {7, 6, 4, 2, 5}, {1, 7, 20, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " then " + std::to_string(c.kind));
+        OpenReport r(folder);
+        if (c.before)
+            r.report.show(c.before);
+        r.report.show(c.kind);
+        EXPECT_DOUBLE_EQ(r.state.ga_total, c.ga);
+        EXPECT_DOUBLE_EQ(r.state.po_total, c.po);
+        EXPECT_DOUBLE_EQ(r.state.cnt1_total, c.tickets);
+    }
 }
 
 TEST(DailyReport, VehicleKindShowsReturnedAndDeletedVolumesApart)
@@ -251,5 +293,5 @@ TEST(DailyReport, TheChartsOfKindsFourAndFiveAreKeptInTheirTables)
               QStringLiteral("\t25-210-120\t25-240-150\r\n\t   4.00\t  13.50\r\n"));
     r.report.show(5);
     EXPECT_EQ(mixyard::reports::storedChart(r.workspace.area(tables::area::TEPO_GR1)),
-              QStringLiteral("\t1021\t1022\t1099\r\n\t  3\t  1\t  0\r\n"));
+              QStringLiteral("\t1021 김철수\t1022 이영희\t1099 박민수\r\n\t  3\t  1\t  0\r\n"));
 }

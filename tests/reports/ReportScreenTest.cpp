@@ -5,14 +5,21 @@
 #include "print/LayoutRenderer.h"
 #include "print/LayoutStore.h"
 #include "print/PdfLayoutPrinter.h"
+#include "print/PlantIdentityDialog.h"
 #include "reports/ApprovalDialog.h"
+#include "reports/ReportCommand.h"
 #include "reports/ReportPrint.h"
 #include "reports/ReportScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,6 +122,53 @@ TEST(ReportScreen, KindButtonsShowTitleTotalAndUnit)
         EXPECT_EQ(s.screen->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("2024/06/10부터"));
     }
     EXPECT_TRUE(s.screen->findChild<QLabel*>(QStringLiteral("Label6"))->isHidden());
+}
+
+TEST(ReportScreen, NumbersInTheListAreRightAligned)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    const QAbstractItemModel* model = s.screen->findChild<QTableView*>(QStringLiteral("Grid1"))->model();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->columnCount(), 8);
+    const auto alignment = [&](int column) {
+        return Qt::Alignment(model->data(model->index(0, column), Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(0), Qt::AlignRight); // 예정
+    EXPECT_EQ(alignment(7), Qt::AlignRight); // 출하량
+    EXPECT_NE(alignment(2), Qt::AlignRight); // 거 래 처 명
+}
+
+// The plant's identity is edited on the report screen and kept in its own file.
+TEST(ReportScreen, ThePlantIdentityIsEditedIntoItsFile)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("plantIdentityButton")), Qt::LeftButton);
+    auto* dialog = s.screen->findChild<mixyard::print::PlantIdentityDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("공장 정보"));
+    const char* typed[] = {"한빛레미콘(주)", "경기도 화성시", "031-356-1234", "124-81-12345"};
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* box = dialog->box(mixyard::print::identityNames().at(i));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text().isEmpty());
+        box->insert(QString::fromUtf8(typed[i])); // keyClicks types ASCII only
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    const auto stored = mixyard::print::PlantIdentityFile(folder.dir.path()).read();
+    EXPECT_EQ(stored, (mixyard::print::PlantIdentity{QString::fromUtf8(typed[0]), QString::fromUtf8(typed[1]),
+                                                     QString::fromUtf8(typed[2]), QString::fromUtf8(typed[3])}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Opened again, it shows what is stored.
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("plantIdentityButton")), Qt::LeftButton);
+    dialog = s.screen->findChild<mixyard::print::PlantIdentityDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->box(QStringLiteral("telephone"))->text(), QString::fromUtf8(typed[2]));
+    EXPECT_TRUE(s.messages.shown().empty());
 }
 
 TEST(ReportScreen, PrintBeforeAnyKindPrintsNothing)
@@ -283,6 +337,208 @@ TEST(ReportCommand, EachKindPrintsItsTitleACustomerAndItsTotal)
     }
 }
 
+// Every page of a report names the plant, the time it was printed and its place ("2 / 5").
+TEST(ReportCommand, EveryPageCarriesThePlantThePrintingTimeAndItsNumber)
+{
+    ReportFolder folder;
+    std::vector<Ticket> tickets;
+    for (int i = 1; i <= 150; ++i)
+        tickets.push_back({i, 1, "100001", "대한건설", "0001", "송도", "1-240", "25-240-150", "1021", "김철수", 6});
+    folder.writeTickets(fixtureToday, tickets);
+    folder.writeOrders(fixtureToday, {{1, "100001", "대한건설", 900}});
+    mixyard::print::PlantIdentityFile(folder.dir.path())
+        .write({QStringLiteral("한빛레미콘(주)"), QStringLiteral("화성시"), QStringLiteral("031-356-1234"), {}});
+    const auto pdf = folder.dir.path() / "detail.pdf";
+    testApplication();
+    ASSERT_EQ(mixyard::reports::printReportCommand(folder.dir.path(), QStringLiteral("6"), QStringLiteral("2024-06-10"),
+                                                   QString::fromStdString(pdf.string()), stderr),
+              0);
+    QStringList pages = pdfText(pdf, false).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_GT(pages.size(), 2);
+    const QRegularExpression printedAt(QStringLiteral("인쇄\\s+\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d"));
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString& page = pages.at(i);
+        // pdftotext drops the blanks beside the slash, so they are not asked for here (the
+        // renderer's own test holds the exact "1 / 7").
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*%2(\\s|$)").arg(i + 1).arg(pages.size()))
+                        .match(page)
+                        .hasMatch())
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("한빛레미콘(주)"))) << page.toStdString();
+        EXPECT_TRUE(printedAt.match(page).hasMatch()) << page.toStdString();
+    }
+}
+
+namespace {
+
+// The cells of the workbook's first sheet as openpyxl reads them: per row, per cell a number
+// (double), a text (QString) or nothing (invalid).
+std::vector<std::vector<QVariant>> readWorkbook(const std::filesystem::path& file)
+{
+    static const char script[] = R"(
+import json, sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = [[{"n": c} if isinstance(c, (int, float)) else {"s": c} if isinstance(c, str) else {}
+         for c in row] for row in sheet.iter_rows(values_only=True)]
+print(json.dumps({"title": sheet.title, "rows": rows}))
+)";
+    QProcess p;
+    // Debian's python3-openpyxl, as /usr/bin/python3 sees it.
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(file.string())});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    std::vector<std::vector<QVariant>> rows;
+    for (const QJsonValue& row : doc.value(QStringLiteral("rows")).toArray()) {
+        std::vector<QVariant> cells;
+        for (const QJsonValue& cell : row.toArray()) {
+            const QJsonObject c = cell.toObject();
+            cells.push_back(c.contains(QStringLiteral("n")) ? QVariant(c.value(QStringLiteral("n")).toDouble())
+                            : c.contains(QStringLiteral("s")) ? QVariant(c.value(QStringLiteral("s")).toString())
+                                                              : QVariant());
+        }
+        while (!cells.empty() && !cells.back().isValid())
+            cells.pop_back();
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
+// The workbook holds what the printed page holds: the title, the column titles, one row per
+// record with its numbers as numbers and its Korean intact, and the totals.
+TEST(ReportCommand, TheWorkbookHoldsThePrintedRowsTitlesAndTotals)
+{
+    ReportFolder folder;
+    folder.writeMonth();
+    folder.writeToday();
+    struct Case {
+        int kind;
+        const char* nameTitle; // a text column and a number column: their titles and fields
+        const char* nameField;
+        const char* numberTitle;
+        const char* numberField;
+        const char* totalLabel;
+        double total;
+    } cases[] = {
+        {1, "거 래 처 명", "SAHO", "출하량", "출하량", "총합계:", 17.5},
+        {3, "거 래 처 명", "SAHO", "매수", "CNT1", "인수증 매수", 5},
+        {4, "배합명", "BHAP", "출하량", "출하량", "관납 출하량", 4},
+        {5, "기사명", "NAME", "삭제량", "삭제량", "총합계:", 4},
+        {6, "현 장 명", "HYUN", "출하량", "출하량", "전일누계(관납)", 9},
+        {7, "거 래 처 명", "SAHO", "예정량", "YE", "관납 예정량", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<dbf::Record> records;
+        QString title;
+        {
+            // Closed before the program runs: the report holds its work copies exclusively.
+            OpenReport r(folder);
+            r.report.show(c.kind);
+            records = r.report.printRecords();
+            title = QString::fromUtf8(r.report.shown().kind->title);
+        }
+        ASSERT_FALSE(records.empty());
+        const auto xlsx = folder.dir.path() / ("kind" + std::to_string(c.kind) + ".xlsx");
+        QProcess p;
+        p.start(QStringLiteral(MIXYARD_TEST_BIN "/mixyard"),
+                {QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()),
+                 QStringLiteral("--report"), QString::number(c.kind), QStringLiteral("--date"),
+                 QStringLiteral("2024-06-10"), QStringLiteral("--xlsx"), QString::fromStdString(xlsx.string())});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const auto rows = readWorkbook(xlsx);
+        const auto rowWith = [&](const QString& text) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (std::find(rows[i].begin(), rows[i].end(), QVariant(text)) != rows[i].end())
+                    return static_cast<int>(i);
+            }
+            return -1;
+        };
+        EXPECT_GE(rowWith(title), 0);
+        // The column titles stand on the row before the records, which follow in order.
+        const int head = rowWith(QString::fromUtf8(c.numberTitle));
+        ASSERT_GE(head, 0);
+        const auto& titles = rows[static_cast<std::size_t>(head)];
+        const auto columnOf = [&](const char* t) {
+            return static_cast<std::size_t>(std::find(titles.begin(), titles.end(), QVariant(QString::fromUtf8(t))) -
+                                            titles.begin());
+        };
+        const std::size_t name = columnOf(c.nameTitle), number = columnOf(c.numberTitle);
+        ASSERT_LT(std::max(name, number), titles.size());
+        ASSERT_GE(rows.size(), static_cast<std::size_t>(head) + 1 + records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& row = rows[static_cast<std::size_t>(head) + 1 + i];
+            ASSERT_GT(row.size(), std::max(name, number));
+            EXPECT_EQ(row[name].toString().toStdString(), records[i].text(c.nameField));
+            EXPECT_EQ(row[number].typeId(), QMetaType::Double);
+            EXPECT_DOUBLE_EQ(row[number].toDouble(), records[i].number(c.numberField));
+        }
+        // No record more: a blank row, then the totals, each label followed by its number.
+        const std::size_t after = static_cast<std::size_t>(head) + 1 + records.size();
+        EXPECT_TRUE(after == rows.size() || rows[after].empty());
+        const int total = rowWith(QString::fromUtf8(c.totalLabel));
+        ASSERT_GT(total, head);
+        const auto& totals = rows[static_cast<std::size_t>(total)];
+        const auto label = std::find(totals.begin(), totals.end(), QVariant(QString::fromUtf8(c.totalLabel)));
+        ASSERT_NE(label + 1, totals.end());
+        EXPECT_EQ((label + 1)->typeId(), QMetaType::Double);
+        EXPECT_DOUBLE_EQ((label + 1)->toDouble(), c.total);
+    }
+}
+
+// The screen's Excel button saves the kind on screen; before any kind it saves nothing.
+TEST(ReportScreen, TheWorkbookOfTheKindOnScreen)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    Screen s(folder);
+    ASSERT_TRUE(s.screen->findChild<QPushButton*>(QStringLiteral("xlsxButton")));
+    const auto xlsx = folder.dir.path() / "mix.xlsx";
+    s.screen->saveWorkbook(xlsx);
+    EXPECT_FALSE(std::filesystem::exists(xlsx));
+    QTest::mouseClick(s.screen->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+    s.screen->saveWorkbook(xlsx);
+    const auto rows = readWorkbook(xlsx);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                           [](const auto& row) {
+                               return !row.empty() && row.front() == QVariant(QStringLiteral("규 격 별 출하일보"));
+                           }),
+              rows.end());
+    EXPECT_TRUE(s.messages.shown().empty());
+    // Nothing is left beside it under a temporary name.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.dir.path()))
+        files += entry.path().filename().string().find("mix.xlsx") != std::string::npos;
+    EXPECT_EQ(files, 1);
+}
+
+// The workbook is an output like the PDF: never written over a file of the working folder.
+TEST(ReportCommand, AWorkbookOverAFileOfTheWorkingFolderIsRefused)
+{
+    ReportFolder folder;
+    folder.writeToday();
+    const auto tickets = folder.day(fixtureToday).tickets;
+    const auto before = std::filesystem::file_size(tickets);
+    testApplication();
+    EXPECT_EQ(mixyard::reports::printReportCommand(folder.dir.path(), QStringLiteral("1"), QStringLiteral("2024-06-10"),
+                                                   {}, stderr, QString::fromStdString(tickets.string())),
+              2);
+    EXPECT_EQ(std::filesystem::file_size(tickets), before);
+    OpenReport r(folder); // the day file still reads
+    EXPECT_DOUBLE_EQ(r.report.show(1).total, 17.5);
+}
+
 TEST(ReportCommand, RefusesAKindThatDoesNotExist)
 {
     ReportFolder folder;
@@ -297,6 +553,84 @@ TEST(ReportCommand, RefusesAKindThatDoesNotExist)
     EXPECT_TRUE(
         QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("일보 종류 1, 3, 4, 5, 6, 7 중 하나")));
     EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "x.pdf"));
+}
+
+namespace {
+
+struct WordBox {
+    QString text;
+    QRectF box;
+};
+
+// The words of a PDF's first page with their boxes, as pdftotext -bbox reads them.
+std::vector<WordBox> pdfWords(const std::filesystem::path& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"),
+                                          QString::fromStdString(pdf.string()), QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<WordBox> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+} // namespace
+
+// A chart of 60 trucks or 20 mixes keeps every label whole (truck and driver), every value, and
+// no label over another.
+TEST(ChartItem, SixtyTrucksAndTwentyMixesStayReadable)
+{
+    ReportFolder folder;
+    testApplication();
+    const mixyard::print::LayoutStore store(folder.dir.path() / "PRINT");
+    const struct {
+        const char* layout;
+        const char* chart;
+        int bars;
+    } cases[] = {{"CAR_SONG", "GRAPH1", 60}, {"TYPE_SONG", "GRAPH2", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QString labels, values;
+        QStringList names;
+        for (int i = 1; i <= c.bars; ++i) {
+            names << (c.bars == 60 ? QStringLiteral("경기%1가%2").arg(10 + i).arg(1000 + i)
+                                   : QStringLiteral("25-%1-150").arg(200 + 5 * i));
+            labels += QLatin1Char('\t') + names.back() + (c.bars == 60 ? QStringLiteral(" 기사%1").arg(i) : QString());
+            values += QStringLiteral("\t%1").arg(i % 7 + 1, 3);
+        }
+        mixyard::print::PrintData data;
+        data.charts.insert(QStringLiteral("GRAPH1"), QString());
+        data.charts.insert(QStringLiteral("GRAPH2"), QString());
+        data.charts.insert(QString::fromLatin1(c.chart), labels + QStringLiteral("\r\n") + values + QStringLiteral("\r\n"));
+        const auto pdf = folder.dir.path() / (std::string(c.layout) + ".pdf");
+        mixyard::print::writePdf(store.load(QString::fromLatin1(c.layout)), QString::fromLatin1(c.layout), data, pdf);
+        const auto words = pdfWords(pdf);
+        std::vector<QRectF> boxes;
+        for (const QString& name : names) {
+            const auto it = std::find_if(words.begin(), words.end(), [&](const WordBox& w) { return w.text == name; });
+            ASSERT_NE(it, words.end()) << name.toStdString() << " is not whole on the page";
+            boxes.push_back(it->box);
+        }
+        for (std::size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_FALSE(boxes[i].intersects(boxes[i - 1])) << names[static_cast<int>(i)].toStdString();
+        if (c.bars == 60) {
+            for (int i = 1; i <= c.bars; ++i) {
+                const QString driver = QStringLiteral("기사%1").arg(i);
+                EXPECT_NE(std::find_if(words.begin(), words.end(), [&](const WordBox& w) { return w.text == driver; }),
+                          words.end())
+                    << driver.toStdString();
+            }
+        }
+        // Readable: the labels are at least 1.5 mm (4.25 pt) tall.
+        EXPECT_GE(boxes.front().height(), 4.25);
+    }
 }
 
 // The chart item draws the chart table's data text: its labels and values reach the page.
