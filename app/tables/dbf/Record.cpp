@@ -154,9 +154,9 @@ Schema::Schema(std::string file, std::vector<FieldDef> fields, const TextCodec& 
     : file_(std::move(file)), fields_(std::move(fields)), codec_(&codec)
 {
     std::uint32_t offset = 1;
-    offsets_.reserve(fields_.size());
+    spans_.reserve(fields_.size());
     for (const auto& f : fields_) {
-        offsets_.push_back(offset);
+        spans_.push_back({offset, f.length});
         offset += f.length;
     }
     if (offset > 0xFFFF)
@@ -179,12 +179,6 @@ int Schema::require(std::string_view name) const
     if (i < 0)
         throw Error(file_, std::string(name) + " 필드가 없습니다");
     return i;
-}
-
-std::string_view RecordView::raw(int field) const
-{
-    const auto& f = schema_->field(field);
-    return {bytes_ + schema_->offset(field), f.length};
 }
 
 std::string RecordView::text(int field) const

@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include "Cp949Map.h"
+
 #include <array>
 #include <cstring>
 #include <map>
@@ -64,32 +66,24 @@ char32_t nextUtf8(std::string_view s, std::size_t& i)
     return 0xFFFD;
 }
 
-bool isTrail949(unsigned char t)
-{
-    return (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xFE);
-}
-
-// Code page 949 through two tables built once from the platform converter: every double-byte
-// sequence to its UTF-8 bytes, and every code point of the basic plane back to its bytes.
+// Code page 949 through two tables made once from the generated code point table (no converter
+// is asked at run time): every double-byte sequence to its UTF-8 bytes, and every code point of
+// the basic plane back to its bytes.
 class Cp949Codec final : public TextCodec {
 public:
     Cp949Codec() : fromUnicode_(65536, 0), toUtf8_(65536, 0)
     {
         std::string out;
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
-                if (!isTrail949(static_cast<unsigned char>(trail)))
+        for (unsigned lead = 0; lead < cp949Leads; ++lead) {
+            for (unsigned trail = 0; trail < cp949Trails; ++trail) {
+                const char32_t c = cp949CodePoints[lead * cp949Trails + trail];
+                if (c == 0)
                     continue;
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                if (!convertCharset(std::string_view(pair, 2), "CP949", "UTF-8", out) || out.empty())
-                    continue;
-                std::size_t i = 0;
-                const char32_t c = nextUtf8(out, i);
-                if (i != out.size() || c > 0xFFFF)
-                    continue;
-                const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
+                const auto code = static_cast<std::uint16_t>(((lead + cp949FirstLead) << 8) | (trail + cp949FirstTrail));
                 if (fromUnicode_[c] == 0)
                     fromUnicode_[c] = code;
+                out.clear();
+                appendUtf8(out, c);
                 std::uint32_t packed = static_cast<std::uint32_t>(out.size()) << 24;
                 for (std::size_t k = 0; k < out.size(); ++k)
                     packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(out[k])) << (8 * k);
@@ -101,16 +95,32 @@ public:
     const char* name() const override { return "CP949"; }
 
     // Text fields are decoded a great many times (a scan reads every field of every record), so
-    // this works from a table of ready UTF-8 sequences straight into the caller's buffer, sized
-    // for the worst case (three bytes out for every byte in) and cut to the length written.
+    // this works from a table of ready UTF-8 sequences, runs of plain ASCII eight bytes at a time,
+    // into a buffer on the stack sized for the worst case (three bytes out for every byte in);
+    // the caller's string then takes only the bytes written.
     void decodeInto(std::string_view bytes, std::string& result) const override
     {
-        result.resize(bytes.size() * 3);
-        char* const begin = result.data();
+        char local[1024];
+        std::string large;
+        char* begin = local;
+        if (bytes.size() * 3 > sizeof local) {
+            large.resize(bytes.size() * 3);
+            begin = large.data();
+        }
         char* out = begin;
         const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
         const auto* const end = in + bytes.size();
         while (in < end) {
+            if (end - in >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, in, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    std::memcpy(out, in, 8);
+                    out += 8;
+                    in += 8;
+                    continue;
+                }
+            }
             const unsigned char b = *in;
             if (b < 0x80) {
                 *out++ = static_cast<char>(b);
@@ -131,7 +141,7 @@ public:
                 ++in;
             }
         }
-        result.resize(static_cast<std::size_t>(out - begin));
+        result.assign(begin, static_cast<std::size_t>(out - begin));
     }
 
     std::string encode(std::string_view utf8) const override
