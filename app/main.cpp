@@ -1,6 +1,7 @@
 // mixyard: the dispatch office program of the ready-mixed concrete plant.
 //
 //   mixyard [--workdir DIR]            start in the working folder DIR (default: the current one)
+//   mixyard --version                  print the program's version
 //   mixyard --init DIR [--demo] [--force]
 //                                      lay out a fresh working folder (with a sample data set;
 //                                      writing over an existing installation)
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     // Our own help option: the parser's would also offer Qt's options, which do not apply here.
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help."));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the program's version."));
     const QCommandLineOption workdirOption(QStringLiteral("workdir"),
                                            QStringLiteral("Working folder (default: the current folder)."),
                                            QStringLiteral("DIR"));
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
+    parser.addOptions({helpOption, versionOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
                        dateOption, pdfOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
@@ -131,6 +133,10 @@ int main(int argc, char** argv)
         // The options are parsed before the application object exists, so the parser does not
         // know the program's name yet.
         print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("mixyard")));
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        print(stdout, QStringLiteral("mixyard " MIXYARD_VERSION));
         return 0;
     }
     const bool printPdf = parser.isSet(printPdfOption);

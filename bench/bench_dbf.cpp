@@ -15,6 +15,9 @@
 #include "dbf/Table.h"
 #include "dbf/TextCodec.h"
 
+#include "ChildProcess.h"
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
@@ -506,6 +509,24 @@ void Indexed_Write(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// --- (d) a fresh process ---------------------------------------------------------------------
+
+// A helper process that opens the ticket table and reads one Korean text field of its first
+// record, raw or decoded: the difference is what a fresh process pays for its first decode.
+void startHelper(benchmark::State& state, bool decode)
+{
+    const std::vector<std::string> args = {files().tickets.begin()->second.string(), "SAHO", decode ? "text" : "raw"};
+    for (auto _ : state) {
+        if (const int code = waitExit(spawnProgram(MIXYARD_FIRST_DECODE, args)); code != 0) {
+            state.SkipWithError("the helper failed");
+            return;
+        }
+    }
+}
+
+void Start_RawField(benchmark::State& state) { startHelper(state, false); }
+void Start_FirstDecode(benchmark::State& state) { startHelper(state, true); }
+
 BENCHMARK(Scan_Ours)->Arg(scanSizes[0])->Arg(scanSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scan_Shapelib)->Arg(scanSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scan_PlainRead)->Arg(scanSizes[0])->Arg(scanSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -516,37 +537,16 @@ BENCHMARK(Indexes_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexes_SortReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexed_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexed_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Start_RawField)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Start_FirstDecode)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Console output as usual, and the real time of every run kept for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the benchmark.
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            const double seconds = r.GetAdjustedRealTime() / 1e3; // reported in ms
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                seconds_[name] = seconds;
-                medians_.insert(name);
-            } else if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                seconds_[name] = seconds;
-            }
-        }
-    }
+} // namespace
 
-    void printSummary() const
-    {
-        struct Line {
-            const char* what;
-            const char* a;
-            const char* b;
-            const char* aim;
-        };
-        const Line lines[] = {
+int main(int argc, char** argv)
+{
+    return RatioReporter::run(
+        argc, argv,
+        {
             {"scan 200k: ours / plain read", "Scan_Ours/200000", "Scan_PlainRead/200000", "<= 3"},
             {"scan 1M: ours / plain read", "Scan_Ours/1000000", "Scan_PlainRead/1000000", "<= 3"},
             {"scan 200k: shapelib / plain read", "Scan_Shapelib/200000", "Scan_PlainRead/200000", ""},
@@ -554,33 +554,7 @@ public:
             {"append shared: ours / shapelib", "Append_Ours", "Append_Shapelib", "<= 1"},
             {"append exclusive: ours / shapelib", "Append_OursExclusive", "Append_Shapelib", "<= 1"},
             {"indexes: ours / std::sort", "Indexes_Ours", "Indexes_SortReference", ""},
-        };
-        std::printf("\n%-36s %10s %8s\n", "ratio (real time)", "value", "aim");
-        std::printf("(plain read: into a page-aligned buffer)\n");
-        for (const Line& l : lines) {
-            const auto a = seconds_.find(l.a), b = seconds_.find(l.b);
-            if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
-                continue;
-            std::printf("%-36s %10.2f %8s\n", l.what, a->second / b->second, l.aim);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-    std::set<std::string> medians_;
-};
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    files(); // make the files before the first timing
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
-    benchmark::Shutdown();
-    return 0;
+            {"process: first decode (ms more than raw)", "Start_FirstDecode", "Start_RawField", "< 1", true},
+        },
+        "plain read: into a page-aligned buffer", [] { files(); });
 }

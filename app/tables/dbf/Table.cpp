@@ -749,18 +749,24 @@ std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make)
     }
 }
 
-// Header lock held and the count just read. The count (and the stamp with it) is written only
-// once the record and the end-of-file mark behind it are whole: a reader never counts a record
-// that is not all there.
+// Header lock held and the count just read.
 std::uint32_t Table::appendLocked(std::string_view bytes)
 {
-    const std::uint32_t n = s_->count;
     std::string out(bytes);
     out[0] = out[0] == '*' ? '*' : ' ';
-    out.push_back(endOfFile);
-    s_->file.writeAt(s_->recordOffset(n + 1), out.data(), out.size());
-    s_->writeCountAndStamp(n + 1);
-    return n + 1;
+    appendRecords(out, 1);
+    return s_->count;
+}
+
+// Header lock held and the count as last read or written under it: `records` holds `n` whole
+// records. The count (and the stamp with it) is written only once the records and the
+// end-of-file mark behind them are whole: a reader never counts a record that is not all there.
+void Table::appendRecords(std::string& records, std::uint32_t n)
+{
+    records.push_back(endOfFile);
+    s_->file.writeAt(s_->recordOffset(s_->count + 1), records.data(), records.size());
+    records.pop_back();
+    s_->writeCountAndStamp(s_->count + n);
 }
 
 // Inside a catch block, once the change has been taken back (`restored`) or not: the count,
@@ -922,6 +928,15 @@ std::uint32_t Table::appendFrom(Table& source)
     std::uint32_t added = 0;
     LockGuard lock = s_->lockHeader();
     Undo undo = s_->beginAppend();
+    // Records are written a block at a time, each block followed by its count.
+    std::string block;
+    std::uint32_t inBlock = 0;
+    const auto writeBlock = [&] {
+        if (inBlock > 0)
+            appendRecords(block, inBlock);
+        block.clear();
+        inBlock = 0;
+    };
     try {
         s_->newStamp();
         source.scan([&](const RecordView& r) {
@@ -943,10 +958,14 @@ std::uint32_t Table::appendFrom(Table& source)
                 else
                     out.setRaw(p.to, r.raw(p.from));
             }
-            appendLocked(out.bytes());
+            block += out.bytes();
+            ++inBlock;
             ++added;
+            if (block.size() >= (std::size_t{1} << 20))
+                writeBlock();
             return true;
         });
+        writeBlock();
         if (!s_->indexes.empty())
             rebuildIndexes();
     } catch (...) {

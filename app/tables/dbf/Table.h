@@ -142,6 +142,7 @@ private:
     struct State;
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
+    void appendRecords(std::string& records, std::uint32_t n);
     void writeLocked(const Record& record);
     [[noreturn]] void undone(bool restored);
     void rewriteKeeping(const std::function<bool(const RecordView&)>& keep);

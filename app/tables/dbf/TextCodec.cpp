@@ -3,6 +3,7 @@
 #include "Cp949Map.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -103,36 +104,30 @@ public:
         char local[1024];
         std::string large;
         char* begin = local;
-        if (bytes.size() * 3 > sizeof local) {
-            large.resize(bytes.size() * 3);
+        // One byte to spare: a character's UTF-8 bytes are stored as one four-byte word.
+        if (bytes.size() * 3 + 1 > sizeof local) {
+            large.resize(bytes.size() * 3 + 1);
             begin = large.data();
         }
         char* out = begin;
         const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
         const auto* const end = in + bytes.size();
         while (in < end) {
-            if (end - in >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, in, 8);
-                if ((word & 0x8080808080808080ULL) == 0) {
-                    std::memcpy(out, in, 8);
-                    out += 8;
-                    in += 8;
-                    continue;
+            if (*in < 0x80) {
+                for (std::uint64_t word; end - in >= 8; in += 8, out += 8) {
+                    std::memcpy(&word, in, 8);
+                    if (word & 0x8080808080808080ULL)
+                        break;
+                    std::memcpy(out, &word, 8);
                 }
-            }
-            const unsigned char b = *in;
-            if (b < 0x80) {
-                *out++ = static_cast<char>(b);
-                ++in;
+                while (in < end && *in < 0x80)
+                    *out++ = static_cast<char>(*in++);
                 continue;
             }
             // Lead bytes 0x80 and 0xFF have no characters in the table.
-            const std::uint32_t packed = in + 1 < end ? toUtf8_[(b << 8) | in[1]] : 0;
+            const std::uint32_t packed = in + 1 < end ? toUtf8_[(*in << 8) | in[1]] : 0;
             if (packed != 0) {
-                out[0] = static_cast<char>(packed & 0xFF);
-                out[1] = static_cast<char>((packed >> 8) & 0xFF);
-                out[2] = static_cast<char>((packed >> 16) & 0xFF);
+                storeUtf8(out, packed);
                 out += packed >> 24;
                 in += 2;
             } else {
@@ -179,6 +174,19 @@ public:
     }
 
 private:
+    // The three UTF-8 bytes of a packed entry (fewer are used when the count says so); writes a
+    // fourth byte behind them.
+    static void storeUtf8(char* out, std::uint32_t packed)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &packed, 4);
+        } else {
+            out[0] = static_cast<char>(packed & 0xFF);
+            out[1] = static_cast<char>((packed >> 8) & 0xFF);
+            out[2] = static_cast<char>((packed >> 16) & 0xFF);
+        }
+    }
+
     std::vector<std::uint16_t> fromUnicode_;
     // The UTF-8 bytes of every double-byte code, first byte lowest, the count in the top byte;
     // 0 for a code without a character.
