@@ -2,6 +2,7 @@
 //
 //   Scan/*      every field of every record of a 200,000- and a 1,000,000-record ticket table
 //               (shapelib at the first size only)
+//   Start/*     a fresh process started bare, and started to decode one field of the table
 //   Append/*    10,000 records appended to a fresh table, opened shared and opened exclusively
 //   Indexes/*   the five schedule indexes over 10,000 orders, against a std::sort of the keys
 //   Indexed/*   the schedule with its five index files: opening it (the files are taken as they
@@ -511,11 +512,14 @@ void Indexed_Write(benchmark::State& state)
 
 // --- (d) a fresh process ---------------------------------------------------------------------
 
-// A helper process that opens the ticket table and reads one Korean text field of its first
-// record, raw or decoded: the difference is what a fresh process pays for its first decode.
+// A helper process started bare, and started to open the ticket table and decode one Korean
+// text field of its first record: the difference is what a fresh process pays for its first
+// decode.
 void startHelper(benchmark::State& state, bool decode)
 {
-    const std::vector<std::string> args = {files().tickets.begin()->second.string(), "SAHO", decode ? "text" : "raw"};
+    std::vector<std::string> args;
+    if (decode)
+        args = {files().tickets.begin()->second.string(), "SAHO"};
     for (auto _ : state) {
         if (const int code = waitExit(spawnProgram(MIXYARD_FIRST_DECODE, args)); code != 0) {
             state.SkipWithError("the helper failed");
@@ -524,7 +528,7 @@ void startHelper(benchmark::State& state, bool decode)
     }
 }
 
-void Start_RawField(benchmark::State& state) { startHelper(state, false); }
+void Start_Bare(benchmark::State& state) { startHelper(state, false); }
 void Start_FirstDecode(benchmark::State& state) { startHelper(state, true); }
 
 BENCHMARK(Scan_Ours)->Arg(scanSizes[0])->Arg(scanSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -537,8 +541,8 @@ BENCHMARK(Indexes_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexes_SortReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexed_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexed_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Start_RawField)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(Start_FirstDecode)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Start_Bare)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly();
+BENCHMARK(Start_FirstDecode)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly();
 
 } // namespace
 
@@ -554,7 +558,7 @@ int main(int argc, char** argv)
             {"append shared: ours / shapelib", "Append_Ours", "Append_Shapelib", "<= 1"},
             {"append exclusive: ours / shapelib", "Append_OursExclusive", "Append_Shapelib", "<= 1"},
             {"indexes: ours / std::sort", "Indexes_Ours", "Indexes_SortReference", ""},
-            {"process: first decode (ms more than raw)", "Start_FirstDecode", "Start_RawField", "< 1", true},
+            {"process: first decode (ms over a bare start)", "Start_FirstDecode", "Start_Bare", "< 1", true},
         },
         "plain read: into a page-aligned buffer", [] { files(); });
 }

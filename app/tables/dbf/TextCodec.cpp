@@ -139,24 +139,28 @@ public:
         result.assign(begin, static_cast<std::size_t>(out - begin));
     }
 
+    // Every record written encodes its text fields. No character takes more bytes here than in
+    // UTF-8 (two for two or three, '?' for four or for a malformed byte), so the result is
+    // written into a string of the input's length and cut to what was written.
     std::string encode(std::string_view utf8) const override
     {
-        std::string out;
-        out.reserve(utf8.size());
+        std::string out(utf8.size(), '\0');
+        char* o = out.data();
         for (std::size_t i = 0; i < utf8.size();) {
             if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-                out.push_back(utf8[i++]);
+                *o++ = utf8[i++];
                 continue;
             }
             const char32_t c = nextUtf8(utf8, i);
             const std::uint16_t code = c <= 0xFFFF ? fromUnicode_[c] : 0;
             if (code == 0) {
-                out.push_back('?');
+                *o++ = '?';
             } else {
-                out.push_back(static_cast<char>(code >> 8));
-                out.push_back(static_cast<char>(code & 0xFF));
+                *o++ = static_cast<char>(code >> 8);
+                *o++ = static_cast<char>(code & 0xFF);
             }
         }
+        out.resize(static_cast<std::size_t>(o - out.data()));
         return out;
     }
 
