@@ -67,28 +67,24 @@ char32_t nextUtf8(std::string_view s, std::size_t& i)
     return 0xFFFD;
 }
 
-// Code page 949 through two tables made once from the generated code point table (no converter
-// is asked at run time): every double-byte sequence to its UTF-8 bytes, and every code point of
-// the basic plane back to its bytes.
+// Code page 949 through two tables made from the generated code point table (no converter is
+// asked at run time): every double-byte sequence to its UTF-8 bytes, made with the codec, and
+// every code point of the basic plane back to its bytes, made on the first encode (a process that
+// only reads never needs it).
 class Cp949Codec final : public TextCodec {
 public:
-    Cp949Codec() : fromUnicode_(65536, 0), toUtf8_(65536, 0)
+    Cp949Codec() : toUtf8_(65536, 0)
     {
-        std::string out;
         for (unsigned lead = 0; lead < cp949Leads; ++lead) {
             for (unsigned trail = 0; trail < cp949Trails; ++trail) {
-                const char32_t c = cp949CodePoints[lead * cp949Trails + trail];
+                const std::uint32_t c = cp949CodePoints[lead * cp949Trails + trail];
                 if (c == 0)
                     continue;
-                const auto code = static_cast<std::uint16_t>(((lead + cp949FirstLead) << 8) | (trail + cp949FirstTrail));
-                if (fromUnicode_[c] == 0)
-                    fromUnicode_[c] = code;
-                out.clear();
-                appendUtf8(out, c);
-                std::uint32_t packed = static_cast<std::uint32_t>(out.size()) << 24;
-                for (std::size_t k = 0; k < out.size(); ++k)
-                    packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(out[k])) << (8 * k);
-                toUtf8_[code] = packed;
+                // Every character of the table lies past ASCII and within the basic plane.
+                const std::uint32_t packed =
+                    c < 0x800 ? (2u << 24) | ((0x80 | (c & 0x3F)) << 8) | (0xC0 | (c >> 6))
+                              : (3u << 24) | ((0x80 | (c & 0x3F)) << 16) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | (0xE0 | (c >> 12));
+                toUtf8_[((lead + cp949FirstLead) << 8) | (trail + cp949FirstTrail)] = packed;
             }
         }
     }
@@ -144,6 +140,7 @@ public:
     // written into a string of the input's length and cut to what was written.
     std::string encode(std::string_view utf8) const override
     {
+        const std::vector<std::uint16_t>& fromUnicode = this->fromUnicode();
         std::string out(utf8.size(), '\0');
         char* o = out.data();
         for (std::size_t i = 0; i < utf8.size();) {
@@ -152,7 +149,7 @@ public:
                 continue;
             }
             const char32_t c = nextUtf8(utf8, i);
-            const std::uint16_t code = c <= 0xFFFF ? fromUnicode_[c] : 0;
+            const std::uint16_t code = c <= 0xFFFF ? fromUnicode[c] : 0;
             if (code == 0) {
                 *o++ = '?';
             } else {
@@ -191,7 +188,24 @@ private:
         }
     }
 
-    std::vector<std::uint16_t> fromUnicode_;
+    // The first code of each character (a few have two).
+    const std::vector<std::uint16_t>& fromUnicode() const
+    {
+        std::call_once(fromUnicodeMade_, [this] {
+            fromUnicode_.assign(65536, 0);
+            for (unsigned lead = 0; lead < cp949Leads; ++lead) {
+                for (unsigned trail = 0; trail < cp949Trails; ++trail) {
+                    const std::uint16_t c = cp949CodePoints[lead * cp949Trails + trail];
+                    if (c != 0 && fromUnicode_[c] == 0)
+                        fromUnicode_[c] = static_cast<std::uint16_t>(((lead + cp949FirstLead) << 8) | (trail + cp949FirstTrail));
+                }
+            }
+        });
+        return fromUnicode_;
+    }
+
+    mutable std::once_flag fromUnicodeMade_;
+    mutable std::vector<std::uint16_t> fromUnicode_;
     // The UTF-8 bytes of every double-byte code, first byte lowest, the count in the top byte;
     // 0 for a code without a character.
     std::vector<std::uint32_t> toUtf8_;
