@@ -29,6 +29,7 @@ inline constexpr char helpHelp[] = "이 도움말을 보입니다.";
 inline constexpr char helpWorkdir[] = "작업 폴더 (없으면 현재 폴더).";
 inline constexpr char helpInit[] = "DIR 에 새 작업 폴더를 만듭니다.";
 inline constexpr char helpDemo[] = "--init 과 함께: 예제 자료를 넣습니다.";
+inline constexpr char helpVersion[] = "프로그램의 판을 보입니다.";
 inline constexpr char helpDemoDay[] = "DIR 의 오늘 예정에 예제 주문 몇 개를 넣습니다 (주문이 이미 있으면 그대로 둡니다).";
 inline constexpr char demoDayLaid[] = "예제 주문 %1개를 %2 의 오늘 예정에 넣었습니다";
 inline constexpr char demoDayHasOrders[] = "%1 의 오늘 예정에는 이미 주문이 있습니다";

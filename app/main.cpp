@@ -1,6 +1,7 @@
 // mixyard: the dispatch office program of the ready-mixed concrete plant.
 //
 //   mixyard [--workdir DIR]            start in the working folder DIR (default: the current one)
+//   mixyard --version                  print the program's version
 //   mixyard --init DIR [--demo] [--force]
 //                                      lay out a fresh working folder (with a sample data set;
 //                                      writing over an existing installation)
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(text(t::description));
     // Our own help option: the parser's would also offer Qt's options, which do not apply here.
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, text(t::helpHelp));
+    const QCommandLineOption versionOption(QStringLiteral("version"), text(t::helpVersion));
     const QCommandLineOption workdirOption(QStringLiteral("workdir"), text(t::helpWorkdir), QStringLiteral("DIR"));
     const QCommandLineOption initOption(QStringLiteral("init"), text(t::helpInit), QStringLiteral("DIR"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), text(t::helpDemo));
@@ -153,8 +155,8 @@ int main(int argc, char** argv)
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({helpOption, workdirOption, initOption, demoOption, demoDayOption, forceOption, printPdfOption,
-                       reportOption, dateOption, pdfOption, xlsxOption, quitOption, answerOption});
+    parser.addOptions({helpOption, versionOption, workdirOption, initOption, demoOption, demoDayOption, forceOption,
+                       printPdfOption, reportOption, dateOption, pdfOption, xlsxOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), text(t::helpReload), QStringLiteral("DIR")}, mixyard::FolderCommand::Reload},
         {{QStringLiteral("check"), text(t::helpCheck), QStringLiteral("DIR")}, mixyard::FolderCommand::Check},
@@ -176,6 +178,10 @@ int main(int argc, char** argv)
                           .replace(QStringLiteral("[options]"), text(t::helpOptionsWord))
                           .replace(QStringLiteral("Options:"), text(t::helpOptions))
                           .replace(QStringLiteral("Arguments:"), text(t::helpArguments)));
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        print(stdout, QStringLiteral("mixyard " MIXYARD_VERSION));
         return 0;
     }
     // An empty value is never meant: --init "" or --check "" would work on the current folder.

@@ -1,7 +1,9 @@
 // The table store against shapelib and against the plain cost of the bytes, on the same files.
 //
-//   Scan/*      every field of every record of a 200,000-record ticket table
-//   Append/*    10,000 records appended to a fresh table
+//   Scan/*      every field of every record of a 200,000- and a 1,000,000-record ticket table
+//               (shapelib at the first size only)
+//   Start/*     a fresh process started bare, and started to decode one field of the table
+//   Append/*    10,000 records appended to a fresh table, opened shared and opened exclusively
 //   Indexes/*   the five schedule indexes over 10,000 orders, against a std::sort of the keys
 //   Indexed/*   the schedule with its five index files: opening it (the files are taken as they
 //               are), and changing one order (the files are written again)
@@ -13,6 +15,9 @@
 #include "dbf/IndexFile.h"
 #include "dbf/Table.h"
 #include "dbf/TextCodec.h"
+
+#include "ChildProcess.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
@@ -39,7 +44,7 @@ namespace fs = std::filesystem;
 using dbf::FieldDef;
 using dbf::FieldType;
 
-constexpr std::uint32_t scanRecords = 200'000;
+constexpr std::uint32_t scanSizes[] = {200'000, 1'000'000};
 constexpr std::uint32_t appendRecords = 10'000;
 constexpr std::uint32_t scheduleRecords = 10'000;
 
@@ -168,13 +173,15 @@ void setRow(dbf::Record& r, const std::vector<FieldDef>& fields, const Row& row)
     }
 }
 
-void writeTable(const fs::path& path, const std::vector<FieldDef>& fields, const std::vector<Row>& rows)
+// Rows are made as they are written: a million of them would not fit in memory at once.
+void writeTable(const fs::path& path, const std::vector<FieldDef>& fields, std::uint32_t count, std::uint64_t seed)
 {
     dbf::Table::create(path, fields);
     dbf::Table t = dbf::Table::open(path, {.access = dbf::Access::Exclusive});
     dbf::Record r = t.blank();
-    for (const Row& row : rows) {
-        setRow(r, fields, row);
+    Random rnd(seed);
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        setRow(r, fields, makeRow(fields, rnd, n));
         t.append(r);
     }
 }
@@ -182,7 +189,7 @@ void writeTable(const fs::path& path, const std::vector<FieldDef>& fields, const
 // The files and values every benchmark works on, made on first use.
 struct Files {
     fs::path dir;
-    fs::path ticket;
+    std::map<std::uint32_t, fs::path> tickets; // by record count
     fs::path schedule;
     std::vector<Row> appendRows;
     std::vector<std::vector<std::string>> appendRowsCp949; // text already in the code page, for shapelib
@@ -196,10 +203,12 @@ struct Files {
             std::exit(1);
         }
         dir = pattern;
-        ticket = dir / "TICKET.DBF";
         schedule = dir / "YEJUNG.DBF";
-        writeTable(ticket, ticketFields, makeRows(ticketFields, scanRecords, 1));
-        writeTable(schedule, scheduleFields, makeRows(scheduleFields, scheduleRecords, 2));
+        for (const std::uint32_t records : scanSizes) {
+            tickets[records] = dir / ("TICKET" + std::to_string(records) + ".DBF");
+            writeTable(tickets[records], ticketFields, records, 1);
+        }
+        writeTable(schedule, scheduleFields, scheduleRecords, 2);
         appendRows = makeRows(ticketFields, appendRecords, 3);
         const auto& codec = dbf::TextCodec::cp949();
         for (const Row& row : appendRows) {
@@ -233,9 +242,14 @@ void removeTable(const fs::path& p)
 
 // --- (a) full scan ----------------------------------------------------------------------------
 
+const fs::path& ticketTable(const benchmark::State& state)
+{
+    return files().tickets.at(static_cast<std::uint32_t>(state.range(0)));
+}
+
 void Scan_Ours(benchmark::State& state)
 {
-    const auto& path = files().ticket;
+    const auto& path = ticketTable(state);
     for (auto _ : state) {
         dbf::Table t = dbf::Table::open(path);
         std::size_t sink = 0;
@@ -259,13 +273,13 @@ void Scan_Ours(benchmark::State& state)
         benchmark::DoNotOptimize(sink);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * scanRecords);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
 
 void Scan_Shapelib(benchmark::State& state)
 {
-    const auto path = files().ticket.string();
+    const auto path = ticketTable(state).string();
     for (auto _ : state) {
         DBFHandle h = DBFOpen(path.c_str(), "rb");
         if (!h) {
@@ -290,38 +304,41 @@ void Scan_Shapelib(benchmark::State& state)
         benchmark::DoNotOptimize(sink);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * scanRecords);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
 
+// The floor: the bytes read into a page-aligned buffer (the kernel copies into a buffer that
+// does not start on a page at a fraction of the speed, which would make the floor look higher).
 void Scan_PlainRead(benchmark::State& state)
 {
-    const auto& path = files().ticket;
-    std::vector<char> buffer(1 << 20);
+    const auto& path = ticketTable(state);
+    constexpr std::size_t bufferSize = 1 << 20;
+    const std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(std::aligned_alloc(4096, bufferSize)), &std::free);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
         std::size_t total = 0;
-        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        for (ssize_t got; (got = ::read(fd, buffer.get(), bufferSize)) > 0;)
             total += static_cast<std::size_t>(got);
         ::close(fd);
         benchmark::DoNotOptimize(total);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * scanRecords);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
 
 // --- (b) appends ------------------------------------------------------------------------------
 
-void Append_Ours(benchmark::State& state)
+void appendOurs(benchmark::State& state, dbf::Access access, const char* file)
 {
-    const fs::path path = files().dir / "APPEND_OURS.DBF";
+    const fs::path path = files().dir / file;
     const auto& rows = files().appendRows;
     for (auto _ : state) {
         state.PauseTiming();
         removeTable(path);
         state.ResumeTiming();
         dbf::Table::create(path, ticketFields);
-        dbf::Table t = dbf::Table::open(path);
+        dbf::Table t = dbf::Table::open(path, {.access = access});
         dbf::Record r = t.blank();
         for (const Row& row : rows) {
             setRow(r, ticketFields, row);
@@ -330,6 +347,9 @@ void Append_Ours(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * appendRecords);
 }
+
+void Append_Ours(benchmark::State& state) { appendOurs(state, dbf::Access::Shared, "APPEND_OURS.DBF"); }
+void Append_OursExclusive(benchmark::State& state) { appendOurs(state, dbf::Access::Exclusive, "APPEND_EXCL.DBF"); }
 
 void Append_Shapelib(benchmark::State& state)
 {
@@ -490,77 +510,55 @@ void Indexed_Write(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-BENCHMARK(Scan_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Scan_Shapelib)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Scan_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+// --- (d) a fresh process ---------------------------------------------------------------------
+
+// A helper process started bare, and started to open the ticket table and decode one Korean
+// text field of its first record: the difference is what a fresh process pays for its first
+// decode.
+void startHelper(benchmark::State& state, bool decode)
+{
+    std::vector<std::string> args;
+    if (decode)
+        args = {files().tickets.begin()->second.string(), "SAHO"};
+    for (auto _ : state) {
+        if (const int code = waitExit(spawnProgram(MIXYARD_FIRST_DECODE, args)); code != 0) {
+            state.SkipWithError("the helper failed");
+            return;
+        }
+    }
+}
+
+void Start_Bare(benchmark::State& state) { startHelper(state, false); }
+void Start_FirstDecode(benchmark::State& state) { startHelper(state, true); }
+
+BENCHMARK(Scan_Ours)->Arg(scanSizes[0])->Arg(scanSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scan_Shapelib)->Arg(scanSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scan_PlainRead)->Arg(scanSizes[0])->Arg(scanSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Append_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Append_OursExclusive)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Append_Shapelib)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexes_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexes_SortReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexed_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Indexed_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Console output as usual, and the real time of every run kept for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the benchmark.
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name = r.run_name.function_name;
-            const double seconds = r.GetAdjustedRealTime() / 1e3; // reported in ms
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                seconds_[name] = seconds;
-                medians_.insert(name);
-            } else if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                seconds_[name] = seconds;
-            }
-        }
-    }
-
-    void printSummary() const
-    {
-        struct Line {
-            const char* what;
-            const char* a;
-            const char* b;
-            const char* aim;
-        };
-        const Line lines[] = {
-            {"scan: ours / plain read", "Scan_Ours", "Scan_PlainRead", "<= 3"},
-            {"scan: shapelib / plain read", "Scan_Shapelib", "Scan_PlainRead", ""},
-            {"scan: ours / shapelib", "Scan_Ours", "Scan_Shapelib", "< 1"},
-            {"append: ours / shapelib", "Append_Ours", "Append_Shapelib", "<= 1"},
-            {"indexes: ours / std::sort", "Indexes_Ours", "Indexes_SortReference", ""},
-        };
-        std::printf("\n%-30s %10s %8s\n", "ratio (real time)", "value", "aim");
-        for (const Line& l : lines) {
-            const auto a = seconds_.find(l.a), b = seconds_.find(l.b);
-            if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
-                continue;
-            std::printf("%-30s %10.2f %8s\n", l.what, a->second / b->second, l.aim);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-    std::set<std::string> medians_;
-};
+BENCHMARK(Start_Bare)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly();
+BENCHMARK(Start_FirstDecode)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    files(); // make the files before the first timing
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RatioReporter::run(
+        argc, argv,
+        {
+            {"scan 200k: ours / plain read", "Scan_Ours/200000", "Scan_PlainRead/200000", "<= 3"},
+            {"scan 1M: ours / plain read", "Scan_Ours/1000000", "Scan_PlainRead/1000000", "<= 3"},
+            {"scan 200k: shapelib / plain read", "Scan_Shapelib/200000", "Scan_PlainRead/200000", ""},
+            {"scan 200k: ours / shapelib", "Scan_Ours/200000", "Scan_Shapelib/200000", "< 1"},
+            {"append shared: ours / shapelib", "Append_Ours", "Append_Shapelib", "<= 1"},
+            {"append exclusive: ours / shapelib", "Append_OursExclusive", "Append_Shapelib", "<= 1"},
+            {"indexes: ours / std::sort", "Indexes_Ours", "Indexes_SortReference", ""},
+            {"process: first decode (ms over a bare start)", "Start_FirstDecode", "Start_Bare", "< 1", true},
+        },
+        "plain read: into a page-aligned buffer", [] { files(); });
 }

@@ -5,6 +5,8 @@
 //   MonthToYesterday/plainRead  the same 30 files read byte for byte into memory: the floor
 //   MonthToYesterday/decodeAll  the same files with all fields of every record decoded
 //   DisGrid/<kind>              dis_grid of one kind over a 2,000-ticket day's work copy
+//   Process/version             mixyard --version as a whole process: the program's start alone
+//   Process/report3             mixyard --report 3 for day 31 into a PDF file as a whole process
 //
 // Each is repeated 10 times; the median is the figure to read. The working folder is laid out
 // once per run in a temporary folder.
@@ -18,6 +20,9 @@
 #include "tables/DayOpening.h"
 #include "tables/Installer.h"
 #include "tables/Workspace.h"
+
+#include "ChildProcess.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,6 +161,25 @@ void disGrid(benchmark::State& state)
         benchmark::DoNotOptimize(report.show(kind).rows.size());
 }
 
+void runMixyard(benchmark::State& state, const std::vector<std::string>& args)
+{
+    for (auto _ : state) {
+        if (waitExit(spawnProgram(MIXYARD_PROGRAM, args)) != 0) {
+            state.SkipWithError("mixyard failed");
+            return;
+        }
+    }
+}
+
+void versionProcess(benchmark::State& state) { runMixyard(state, {"--version"}); }
+
+void reportProcess(benchmark::State& state)
+{
+    const fs::path pdf = workdir() / "report3.pdf";
+    runMixyard(state, {"--workdir", workdir().string(), "--report", "3", "--date",
+                       lastDay.toString(Qt::ISODate).toStdString(), "--pdf", pdf.string()});
+}
+
 } // namespace
 
 BENCHMARK(ours)->Name("MonthToYesterday/ours")->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
@@ -163,4 +187,16 @@ BENCHMARK(plainRead)->Name("MonthToYesterday/plainRead")->Unit(benchmark::kMilli
 BENCHMARK(decodeAll)->Name("MonthToYesterday/decodeAll")->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(disGrid)->Name("DisGrid")->Arg(1)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 
-BENCHMARK_MAIN();
+BENCHMARK(versionProcess)->Name("Process/version")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10)->ReportAggregatesOnly();
+BENCHMARK(reportProcess)->Name("Process/report3")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10)->ReportAggregatesOnly();
+
+int main(int argc, char** argv)
+{
+    return RatioReporter::run(argc, argv,
+                              {
+                                  {"month: ours / plain read", "MonthToYesterday/ours", "MonthToYesterday/plainRead", ""},
+                                  {"month: decode all / plain read", "MonthToYesterday/decodeAll", "MonthToYesterday/plainRead", ""},
+                                  {"process: report 3 / version", "Process/report3", "Process/version", "<= 2"},
+                              },
+                              nullptr, [] { workdir(); });
+}

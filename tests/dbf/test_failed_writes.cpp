@@ -261,6 +261,28 @@ const std::vector<Operation>& operations()
              t.appendFrom(source);
          },
          [](const fs::path& d) { EXPECT_EQ(Table::open(d / "T.DBF").knownCount(), 8u); }, {"T.DBF"}},
+        // More records than one block of the copy: a failure in a later block takes back the
+        // blocks already written and counted.
+        {"append from a table of several blocks", [](const fs::path& d) {
+             ticketTable(d);
+             const fs::path source = d / "S.DBF";
+             Table::create(source, sampleFields());
+             Table s = Table::open(source, {.access = Access::Exclusive});
+             for (int i = 1; i <= 30'000; ++i)
+                 s.append(ticket(s, i % 10'000, "거래처" + std::to_string(i)));
+         },
+         [](const fs::path& d) {
+             Table t = Table::open(d / "T.DBF");
+             Table source = Table::open(d / "S.DBF");
+             t.appendFrom(source);
+         },
+         [](const fs::path& d) {
+             Table t = Table::open(d / "T.DBF");
+             ASSERT_EQ(t.knownCount(), 30'003u);
+             for (const std::uint32_t n : {4u, 24'000u, 30'003u})
+                 EXPECT_EQ(t.read(n).text("SAHO"), "거래처" + std::to_string(n - 3)) << n;
+         },
+         {"T.DBF"}},
         {"copy over an existing table", [](const fs::path& d) {
              memoTable(d);
              memoTable(d, "W.DBF");
@@ -410,15 +432,18 @@ int stoppedAt(int at, const std::function<void()>& work)
 
 // An append stopped before any one of its writes: the table opens shared and holds the old
 // records, or the old ones and the whole new one, and its count says exactly that. Writing the
-// count before the record would leave a count that promises a record not (wholly) there.
-TEST(StoppedWrite, AnAppendCutShortAnywhereLeavesACountOfWholeRecords)
+// count before the record would leave a count that promises a record not (wholly) there. The
+// same on a table opened exclusively, which appends without locks.
+class StoppedAppend : public ::testing::TestWithParam<Access> {};
+
+TEST_P(StoppedAppend, CutShortAnywhereLeavesACountOfWholeRecords)
 {
     for (int at = 1;; ++at) {
         SCOPED_TRACE("stopped before write call " + std::to_string(at));
         TempDir dir;
         const fs::path p = ticketTable(dir.path());
         const int status = stoppedAt(at, [&] {
-            Table t = Table::open(p);
+            Table t = Table::open(p, {.access = GetParam()});
             t.append(ticket(t, 4, "한빛종합건설"));
         });
         ASSERT_TRUE(status == 0 || status == WriteFault::stopExitCode) << status;
@@ -435,6 +460,9 @@ TEST(StoppedWrite, AnAppendCutShortAnywhereLeavesACountOfWholeRecords)
             break;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothAccesses, StoppedAppend, ::testing::Values(Access::Shared, Access::Exclusive),
+                         [](const auto& info) { return info.param == Access::Shared ? "Shared" : "Exclusive"; });
 
 // Memo blocks of many sizes, one after another: after every write the next-free pointer stands
 // just behind the last block, and every memo reads back whole.

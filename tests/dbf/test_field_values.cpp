@@ -101,6 +101,14 @@ TEST(FieldText, TrailingBlanksAndNulsGoLeadingOnesStay)
         {"12345678\x8C\x63", "12345678똠"},
         {std::string("A       \0        ", 17), "A"},
         {"\xB4\xEB\xC7\xD1\xB0\xC7\xBC\xB3\xB0\xC7\xBC\xB3\xB0\xC7\xBC\xB3\xB0\xC7\xBC\xB3", "대한건설건설건설건설"},
+        // the last kept byte at each place of an eight-byte word, blanks and NULs mixed behind it
+        {std::string(16, ' '), ""},
+        {"x" + std::string(15, ' '), "x"},
+        {"       x" + std::string(8, ' '), "       x"},
+        {std::string("ABCDEFG\0        ", 16), "ABCDEFG"},
+        {std::string("ABC\0 \0  ", 9), "ABC"},
+        {"\xB4\xEB" + std::string(14, ' '), "대"},
+        {"abcdefghijklmno" + std::string(1, ' '), "abcdefghijklmno"},
     };
     for (const auto& c : cases) {
         const OneField record(c.raw, dbf::FieldType::Character);

@@ -2,7 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace {
+
+// The character of one double-byte code as the platform converter has it, as UTF-8; empty when it
+// has none (or more than one character, or one beyond the basic plane, which the table leaves out).
+std::string platformCharacter(unsigned char lead, unsigned char trail)
+{
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    std::string out;
+    if (!dbf::convertCharset(std::string_view(pair, 2), "CP949", "UTF-8", out))
+        return {};
+    const auto b = static_cast<unsigned char>(out.empty() ? 0 : out[0]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    return out.size() == length && length <= 3 && b >= 0x80 ? out : std::string();
+}
 
 struct CodecCase {
     const char* utf8;
@@ -57,6 +73,72 @@ TEST(LanguageDriver, KoreanMarksAndOthers)
     EXPECT_STREQ(latin.name(), "CP1252");
     EXPECT_EQ(latin.decode("caf\xE9"), "café");
     EXPECT_EQ(latin.encode("café"), "caf\xE9");
+}
+
+// The built-in table was generated from the platform converter once; it must still say what the
+// converter says, code by code, in both directions.
+TEST(Cp949Table, EveryDoubleByteCodeAsThePlatformConverterHasIt)
+{
+    const auto& codec = dbf::TextCodec::cp949();
+    int characters = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
+            const std::string expected = platformCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string decoded = codec.decode(pair);
+            if (expected.empty()) {
+                EXPECT_EQ(decoded.substr(0, 3), "\xEF\xBF\xBD") << std::hex << lead << " " << trail;
+                continue;
+            }
+            ++characters;
+            ASSERT_EQ(decoded, expected) << std::hex << lead << " " << trail;
+            EXPECT_EQ(codec.decode(codec.encode(expected)), expected) << std::hex << lead << " " << trail;
+        }
+    }
+    EXPECT_GT(characters, 17000);
+}
+
+// Decoding one character after another through the platform converter: the reference for what the
+// quick decoder gives on any bytes.
+std::string decodeByCharacter(const std::string& bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(bytes[i++]);
+            continue;
+        }
+        const std::string c = i + 1 < bytes.size() ? platformCharacter(b, static_cast<unsigned char>(bytes[i + 1])) : "";
+        if (c.empty()) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out += c;
+            i += 2;
+        }
+    }
+    return out;
+}
+
+// Texts of every length up to past the decoder's stack buffer, of ASCII runs long and short,
+// Korean, and stray bytes: the decoder takes ASCII eight bytes at a time and characters from its
+// table, and must come to the same text as the converter one character at a time.
+TEST(Cp949Text, DecodesAnyBytesAsTheConverterCharacterByCharacter)
+{
+    const auto& codec = dbf::TextCodec::cp949();
+    const char* const pieces[] = {"A", "0123456789abcdef", " ", "\xB4\xEB\xC7\xD1", "\x8C\x63", "\xC1\x64",
+                                  "\x80", "\xFF", "\xC8", "\xA9\xF8", "(\xB8\xF4)", "1234567"};
+    std::uint64_t state = 7;
+    for (std::size_t length = 0; length <= 800; length += 1 + length / 16) {
+        std::string bytes;
+        while (bytes.size() < length) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            bytes += pieces[(state >> 33) % std::size(pieces)];
+        }
+        for (const std::string& text : {bytes, bytes + "\xB0"}) // the last one ends inside a character
+            ASSERT_EQ(codec.decode(text), decodeByCharacter(text)) << "length " << text.size();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -43,6 +44,25 @@ bool isAscii(std::string_view s)
             return false;
     }
     return true;
+}
+
+// `s` without its trailing blanks and NULs. A byte is one of those exactly when it is 0 after
+// clearing bit 0x20, so eight are looked at in one step and the last other byte is found from the
+// word's leading zero bits, without a branch per byte: wide fields are mostly blank at the end.
+std::string_view withoutTrailingBlanks(std::string_view s)
+{
+    std::size_t n = s.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; n >= 8; n -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + n - 8, 8);
+            if (const std::uint64_t kept = word & 0xDFDFDFDFDFDFDFDFULL; kept != 0)
+                return s.substr(0, n - static_cast<std::size_t>(std::countl_zero(kept) / 8));
+        }
+    }
+    while (n > 0 && (static_cast<unsigned char>(s[n - 1]) & 0xDF) == 0)
+        --n;
+    return s.substr(0, n);
 }
 
 // The value of a numeric field as dBASE writes it: blanks, an optional sign, at most 15 digits
@@ -154,9 +174,9 @@ Schema::Schema(std::string file, std::vector<FieldDef> fields, const TextCodec& 
     : file_(std::move(file)), fields_(std::move(fields)), codec_(&codec)
 {
     std::uint32_t offset = 1;
-    offsets_.reserve(fields_.size());
+    spans_.reserve(fields_.size());
     for (const auto& f : fields_) {
-        offsets_.push_back(offset);
+        spans_.push_back({offset, f.length});
         offset += f.length;
     }
     if (offset > 0xFFFF)
@@ -181,12 +201,6 @@ int Schema::require(std::string_view name) const
     return i;
 }
 
-std::string_view RecordView::raw(int field) const
-{
-    const auto& f = schema_->field(field);
-    return {bytes_ + schema_->offset(field), f.length};
-}
-
 std::string RecordView::text(int field) const
 {
     std::string out;
@@ -196,12 +210,7 @@ std::string RecordView::text(int field) const
 
 void RecordView::text(int field, std::string& out) const
 {
-    std::string_view s = raw(field);
-    // Wide fields are mostly blank at the end: drop whole words of blanks first.
-    while (s.size() >= 8 && std::memcmp(s.data() + s.size() - 8, "        ", 8) == 0)
-        s.remove_suffix(8);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.remove_suffix(1);
+    const std::string_view s = withoutTrailingBlanks(raw(field));
     if (isAscii(s))
         out.assign(s);
     else

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,16 @@ public:
     const std::vector<FieldDef>& fields() const { return fields_; }
     std::size_t fieldCount() const { return fields_.size(); }
     const FieldDef& field(int index) const { return fields_.at(static_cast<std::size_t>(index)); }
-    std::uint32_t offset(int index) const { return offsets_[static_cast<std::size_t>(index)]; }
+    std::uint32_t offset(int index) const { return spans_[static_cast<std::size_t>(index)].offset; }
+    // Field `index` within a record's bytes. Every read of a field comes through here, so the
+    // place and width sit side by side in a small array rather than in the field definitions.
+    std::string_view bytesOf(const char* record, int index) const
+    {
+        const auto i = static_cast<std::size_t>(index);
+        if (i >= spans_.size())
+            throw std::out_of_range("field index out of range");
+        return {record + spans_[i].offset, spans_[i].length};
+    }
     std::uint16_t recordLength() const { return recordLength_; }
     const TextCodec& codec() const { return *codec_; }
 
@@ -34,7 +44,11 @@ public:
 private:
     std::string file_;
     std::vector<FieldDef> fields_;
-    std::vector<std::uint32_t> offsets_;
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    std::vector<Span> spans_;
     std::uint16_t recordLength_ = 1;
     const TextCodec* codec_;
 };
@@ -53,7 +67,7 @@ public:
     std::string_view bytes() const { return {bytes_, schema_->recordLength()}; }
 
     // Raw bytes of a field as stored.
-    std::string_view raw(int field) const;
+    std::string_view raw(int field) const { return schema_->bytesOf(bytes_, field); }
     // Text as UTF-8, trailing blanks removed (leading blanks are kept: some codes are
     // right-aligned).
     std::string text(int field) const;

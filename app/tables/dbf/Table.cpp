@@ -39,6 +39,8 @@ constexpr std::size_t memoBlockSize = 512;
 // Holds a lock for the lifetime of the guard, retrying a refusal as the policy says.
 class LockGuard {
 public:
+    // No lock: one that nobody else could contend.
+    LockGuard() : file_(nullptr), offset_(0) {}
     LockGuard(File& file, std::uint64_t offset, File::LockKind kind, const LockPolicy& policy, const char* what)
         : file_(&file), offset_(offset)
     {
@@ -331,6 +333,8 @@ struct Table::State {
     std::vector<std::shared_ptr<Index>> indexes;
     // The change stamp as last read from the header or written to it.
     std::uint64_t stamp = 0;
+    // Header bytes 1-27 (date, count, stamp and what lies between) as last read.
+    std::string head;
     // The state of the table that the attached indexes reflect; stamp 0: check again.
     std::uint64_t indexedStamp = 0;
     std::uint32_t indexedCount = 0;
@@ -353,13 +357,24 @@ struct Table::State {
     // date, the count and the stamp: what a change of the records rewrites); returns those bytes.
     std::string readStampAndCount()
     {
-        std::string head(changeStampAt + changeStampSize - 1, '\0');
+        head.resize(changeStampAt + changeStampSize - 1);
         if (file.readAt(1, head.data(), head.size()) != head.size())
             throw Error(name, "손상됨: 헤더가 잘려 있습니다");
         const auto* b = reinterpret_cast<const unsigned char*>(head.data()) + 3;
         count = static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<std::uint32_t>(b[3]) << 24);
         stamp = decodeChangeStamp(b + changeStampAt - 4);
         return head;
+    }
+
+    // Header lock held and bytes 1-27 just read: writes them back with today's date, the count
+    // `n` and the current stamp in one write (the bytes between as they were read).
+    void writeCountAndStamp(std::uint32_t n)
+    {
+        const auto b = dateAndCount(n);
+        std::memcpy(head.data(), b.data(), b.size());
+        encodeChangeStamp(stamp, reinterpret_cast<unsigned char*>(head.data()) + changeStampAt - 1);
+        file.writeAt(1, head.data(), head.size());
+        count = n;
     }
 
     // Header lock held, before an append: keeps the header's date, count and stamp, so that a
@@ -463,7 +478,15 @@ struct Table::State {
             throw Error(name, std::string(what) + "는 테이블을 단독으로 열었을 때만 할 수 있습니다");
     }
 
-    LockGuard lockHeader() { return LockGuard(file, lockBase, File::LockKind::Write, options.locks, "테이블 헤더"); }
+    // A table opened exclusively is open nowhere else (the open-mode lock sees to that): nobody
+    // could contend its header and record locks, so they are not taken.
+    LockGuard lock(std::uint64_t offset, const char* what)
+    {
+        if (options.access == Access::Exclusive)
+            return LockGuard();
+        return LockGuard(file, offset, File::LockKind::Write, options.locks, what);
+    }
+    LockGuard lockHeader() { return lock(lockBase, "테이블 헤더"); }
 };
 
 void Table::create(const std::filesystem::path& file, std::span<const FieldDef> fields, const CreateOptions& options)
@@ -730,7 +753,7 @@ void Table::writeLocked(const Record& record)
         s_->newStamp();
         s_->writeDate();
         {
-            LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
+            LockGuard lock = s_->lock(lockBase + recno, "레코드");
             s_->file.writeAt(s_->recordOffset(recno), record.bytes().data(), record.bytes().size());
         }
         if (before) {
@@ -762,7 +785,9 @@ std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make,
         throw Error(s_->name, "다른 테이블의 레코드는 쓸 수 없습니다");
     std::uint32_t recno = 0;
     try {
-        s_->newStamp();
+        // Written with the count, after the record: until then the record is not counted, so
+        // no index file can take it for one it knows.
+        s_->stamp = freshStamp();
         recno = appendLocked(record.bytes());
         if (!s_->indexes.empty()) {
             const RecordView view(*s_->schema, record.bytes().data(), recno);
@@ -783,17 +808,24 @@ std::uint32_t Table::appendWith(const std::function<Record(Table&)>& make,
     return recno;
 }
 
-// Header lock held and the count just read. The count is written only once the record and the
-// end-of-file mark behind it are whole: a reader never counts a record that is not all there.
+// Header lock held and the count just read.
 std::uint32_t Table::appendLocked(std::string_view bytes)
 {
-    const std::uint32_t n = s_->count;
     std::string out(bytes);
     out[0] = out[0] == '*' ? '*' : ' ';
-    out.push_back(endOfFile);
-    s_->file.writeAt(s_->recordOffset(n + 1), out.data(), out.size());
-    s_->writeCount(n + 1);
-    return n + 1;
+    appendRecords(out, 1);
+    return s_->count;
+}
+
+// Header lock held and the count as last read or written under it: `records` holds `n` whole
+// records. The count (and the stamp with it) is written only once the records and the
+// end-of-file mark behind them are whole: a reader never counts a record that is not all there.
+void Table::appendRecords(std::string& records, std::uint32_t n)
+{
+    records.push_back(endOfFile);
+    s_->file.writeAt(s_->recordOffset(s_->count + 1), records.data(), records.size());
+    records.pop_back();
+    s_->writeCountAndStamp(s_->count + n);
 }
 
 // Inside a catch block, once the change has been taken back (`restored`) or not: the count,
@@ -848,7 +880,7 @@ void Table::setDeleted(std::uint32_t recno, bool deleted)
         throw Error(s_->name, "레코드 " + std::to_string(recno) + "번이 없어 삭제 표시를 바꿀 수 없습니다");
     // Indexes keep deleted records too: a mark moves no key and leaves the stamp alone.
     const char mark = deleted ? '*' : ' ';
-    LockGuard lock(s_->file, lockBase + recno, File::LockKind::Write, s_->options.locks, "레코드");
+    LockGuard lock = s_->lock(lockBase + recno, "레코드");
     Undo undo(s_->file);
     undo.keep(1, 3);
     try {
@@ -977,6 +1009,15 @@ std::uint32_t Table::appendFrom(Table& source)
     std::uint32_t added = 0;
     LockGuard lock = s_->lockHeader();
     Undo undo = s_->beginAppend();
+    // Records are written a block at a time, each block followed by its count.
+    std::string block;
+    std::uint32_t inBlock = 0;
+    const auto writeBlock = [&] {
+        if (inBlock > 0)
+            appendRecords(block, inBlock);
+        block.clear();
+        inBlock = 0;
+    };
     try {
         s_->newStamp();
         source.scan([&](const RecordView& r) {
@@ -998,10 +1039,14 @@ std::uint32_t Table::appendFrom(Table& source)
                 else
                     out.setRaw(p.to, r.raw(p.from));
             }
-            appendLocked(out.bytes());
+            block += out.bytes();
+            ++inBlock;
             ++added;
+            if (block.size() >= (std::size_t{1} << 20))
+                writeBlock();
             return true;
         });
+        writeBlock();
         if (!s_->indexes.empty())
             rebuildIndexes();
     } catch (...) {

@@ -172,6 +172,7 @@ private:
     struct State;
     explicit Table(std::unique_ptr<State> state);
     std::uint32_t appendLocked(std::string_view bytes);
+    void appendRecords(std::string& records, std::uint32_t n);
     void writeLocked(const Record& record);
     // `ownChange`: the error is this table's write (a WriteError gets the note of what became
     // of the file); otherwise it is what followed an append, which was taken back or not.

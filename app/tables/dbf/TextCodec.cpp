@@ -1,6 +1,9 @@
 #include "TextCodec.h"
 
+#include "Cp949Map.h"
+
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -64,36 +67,24 @@ char32_t nextUtf8(std::string_view s, std::size_t& i)
     return 0xFFFD;
 }
 
-bool isTrail949(unsigned char t)
-{
-    return (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xFE);
-}
-
-// Code page 949 through two tables built once from the platform converter: every double-byte
-// sequence to its UTF-8 bytes, and every code point of the basic plane back to its bytes.
+// Code page 949 through two tables made from the generated code point table (no converter is
+// asked at run time): every double-byte sequence to its UTF-8 bytes, made with the codec, and
+// every code point of the basic plane back to its bytes, made on the first encode (a process that
+// only reads never needs it).
 class Cp949Codec final : public TextCodec {
 public:
-    Cp949Codec() : fromUnicode_(65536, 0), toUtf8_(65536, 0)
+    Cp949Codec() : toUtf8_(65536, 0)
     {
-        std::string out;
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
-                if (!isTrail949(static_cast<unsigned char>(trail)))
+        for (unsigned lead = 0; lead < cp949Leads; ++lead) {
+            for (unsigned trail = 0; trail < cp949Trails; ++trail) {
+                const std::uint32_t c = cp949CodePoints[lead * cp949Trails + trail];
+                if (c == 0)
                     continue;
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                if (!convertCharset(std::string_view(pair, 2), "CP949", "UTF-8", out) || out.empty())
-                    continue;
-                std::size_t i = 0;
-                const char32_t c = nextUtf8(out, i);
-                if (i != out.size() || c > 0xFFFF)
-                    continue;
-                const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
-                if (fromUnicode_[c] == 0)
-                    fromUnicode_[c] = code;
-                std::uint32_t packed = static_cast<std::uint32_t>(out.size()) << 24;
-                for (std::size_t k = 0; k < out.size(); ++k)
-                    packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(out[k])) << (8 * k);
-                toUtf8_[code] = packed;
+                // Every character of the table lies past ASCII and within the basic plane.
+                const std::uint32_t packed =
+                    c < 0x800 ? (2u << 24) | ((0x80 | (c & 0x3F)) << 8) | (0xC0 | (c >> 6))
+                              : (3u << 24) | ((0x80 | (c & 0x3F)) << 16) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | (0xE0 | (c >> 12));
+                toUtf8_[((lead + cp949FirstLead) << 8) | (trail + cp949FirstTrail)] = packed;
             }
         }
     }
@@ -101,28 +92,38 @@ public:
     const char* name() const override { return "CP949"; }
 
     // Text fields are decoded a great many times (a scan reads every field of every record), so
-    // this works from a table of ready UTF-8 sequences straight into the caller's buffer, sized
-    // for the worst case (three bytes out for every byte in) and cut to the length written.
+    // this works from a table of ready UTF-8 sequences, runs of plain ASCII eight bytes at a time,
+    // into a buffer on the stack sized for the worst case (three bytes out for every byte in);
+    // the caller's string then takes only the bytes written.
     void decodeInto(std::string_view bytes, std::string& result) const override
     {
-        result.resize(bytes.size() * 3);
-        char* const begin = result.data();
+        char local[1024];
+        std::string large;
+        char* begin = local;
+        // One byte to spare: a character's UTF-8 bytes are stored as one four-byte word.
+        if (bytes.size() * 3 + 1 > sizeof local) {
+            large.resize(bytes.size() * 3 + 1);
+            begin = large.data();
+        }
         char* out = begin;
         const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
         const auto* const end = in + bytes.size();
         while (in < end) {
-            const unsigned char b = *in;
-            if (b < 0x80) {
-                *out++ = static_cast<char>(b);
-                ++in;
+            if (*in < 0x80) {
+                for (std::uint64_t word; end - in >= 8; in += 8, out += 8) {
+                    std::memcpy(&word, in, 8);
+                    if (word & 0x8080808080808080ULL)
+                        break;
+                    std::memcpy(out, &word, 8);
+                }
+                while (in < end && *in < 0x80)
+                    *out++ = static_cast<char>(*in++);
                 continue;
             }
             // Lead bytes 0x80 and 0xFF have no characters in the table.
-            const std::uint32_t packed = in + 1 < end ? toUtf8_[(b << 8) | in[1]] : 0;
+            const std::uint32_t packed = in + 1 < end ? toUtf8_[(*in << 8) | in[1]] : 0;
             if (packed != 0) {
-                out[0] = static_cast<char>(packed & 0xFF);
-                out[1] = static_cast<char>((packed >> 8) & 0xFF);
-                out[2] = static_cast<char>((packed >> 16) & 0xFF);
+                storeUtf8(out, packed);
                 out += packed >> 24;
                 in += 2;
             } else {
@@ -131,27 +132,32 @@ public:
                 ++in;
             }
         }
-        result.resize(static_cast<std::size_t>(out - begin));
+        result.assign(begin, static_cast<std::size_t>(out - begin));
     }
 
+    // Every record written encodes its text fields. No character takes more bytes here than in
+    // UTF-8 (two for two or three, '?' for four or for a malformed byte), so the result is
+    // written into a string of the input's length and cut to what was written.
     std::string encode(std::string_view utf8) const override
     {
-        std::string out;
-        out.reserve(utf8.size());
+        const std::vector<std::uint16_t>& fromUnicode = this->fromUnicode();
+        std::string out(utf8.size(), '\0');
+        char* o = out.data();
         for (std::size_t i = 0; i < utf8.size();) {
             if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-                out.push_back(utf8[i++]);
+                *o++ = utf8[i++];
                 continue;
             }
             const char32_t c = nextUtf8(utf8, i);
-            const std::uint16_t code = c <= 0xFFFF ? fromUnicode_[c] : 0;
+            const std::uint16_t code = c <= 0xFFFF ? fromUnicode[c] : 0;
             if (code == 0) {
-                out.push_back('?');
+                *o++ = '?';
             } else {
-                out.push_back(static_cast<char>(code >> 8));
-                out.push_back(static_cast<char>(code & 0xFF));
+                *o++ = static_cast<char>(code >> 8);
+                *o++ = static_cast<char>(code & 0xFF);
             }
         }
+        out.resize(static_cast<std::size_t>(o - out.data()));
         return out;
     }
 
@@ -169,7 +175,37 @@ public:
     }
 
 private:
-    std::vector<std::uint16_t> fromUnicode_;
+    // The three UTF-8 bytes of a packed entry (fewer are used when the count says so); writes a
+    // fourth byte behind them.
+    static void storeUtf8(char* out, std::uint32_t packed)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &packed, 4);
+        } else {
+            out[0] = static_cast<char>(packed & 0xFF);
+            out[1] = static_cast<char>((packed >> 8) & 0xFF);
+            out[2] = static_cast<char>((packed >> 16) & 0xFF);
+        }
+    }
+
+    // The first code of each character (a few have two).
+    const std::vector<std::uint16_t>& fromUnicode() const
+    {
+        std::call_once(fromUnicodeMade_, [this] {
+            fromUnicode_.assign(65536, 0);
+            for (unsigned lead = 0; lead < cp949Leads; ++lead) {
+                for (unsigned trail = 0; trail < cp949Trails; ++trail) {
+                    const std::uint16_t c = cp949CodePoints[lead * cp949Trails + trail];
+                    if (c != 0 && fromUnicode_[c] == 0)
+                        fromUnicode_[c] = static_cast<std::uint16_t>(((lead + cp949FirstLead) << 8) | (trail + cp949FirstTrail));
+                }
+            }
+        });
+        return fromUnicode_;
+    }
+
+    mutable std::once_flag fromUnicodeMade_;
+    mutable std::vector<std::uint16_t> fromUnicode_;
     // The UTF-8 bytes of every double-byte code, first byte lowest, the count in the top byte;
     // 0 for a code without a character.
     std::vector<std::uint32_t> toUtf8_;
