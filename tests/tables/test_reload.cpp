@@ -222,3 +222,64 @@ TEST_F(ReloadTest, ASecondReloadInTheSameSecondKeepsItsOwnBackup)
 }
 
 } // namespace
+
+namespace {
+using namespace folder;
+namespace fs = std::filesystem;
+namespace catalog = tables::catalog;
+
+std::string findings(const fs::path& dir, const tables::DayFiles& files)
+{
+    std::string out;
+    for (const auto& f : tables::FolderCheck(dir, files).run())
+        out += f.line(dir) + "\n";
+    return out;
+}
+
+class ReloadedDay : public FolderTest {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        putDayCopy(files.schedule, catalog::scheduleFields(), [](dbf::Table& t) {
+            addOrder(t, 1, 30, 12, 2);
+            addOrder(t, 2, 20, 6, 1);
+        });
+        putDayCopy(files.tickets, catalog::ticketFields(), [](dbf::Table& t) {
+            addTicket(t, 1, 1, 6);
+            addTicket(t, 2, 2, 6);
+            addTicket(t, 3, 1, 6);
+        });
+        const tables::Reload reload(dir.path(), files, "20261222-101500");
+        for (const auto& step : reload.steps())
+            step.run();
+    }
+};
+
+// A ticket books its load on the order inside the ticket file's append, as the issuer does.
+TEST_F(ReloadedDay, ATicketIssuedAfterTheReloadKeepsEveryTagCurrent)
+{
+    EXPECT_EQ(findings(dir.path(), files), "");
+    {
+        tables::Workspace ws(dir.path());
+        for (auto& step : tables::dayOpeningSteps(ws, dir.path(), day1, files))
+            step.run();
+        dbf::Table& schedule = ws.area(tables::area::CHUL_YEJUNG).table();
+        ws.area(tables::area::CHUL_SONG).table().appendWith([&](dbf::Table& t) {
+            schedule.update(2, [](dbf::Record& o) {
+                o.setNumber("CH", o.number("CH") + 6);
+                o.setNumber("NUGE", o.number("NUGE") + 1);
+                o.setNumber("JAN", o.number("YE") - o.number("CH"));
+                return true;
+            });
+            dbf::Record r = t.blank();
+            r.setNumber("CONO", 4);
+            r.setNumber("CODE", 2);
+            r.setNumber("LUBE", 6);
+            r.setDate("DATE", {2026, 12, 22});
+            return r;
+        });
+    }
+    EXPECT_EQ(findings(dir.path(), files), "");
+}
+} // namespace

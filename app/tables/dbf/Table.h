@@ -20,6 +20,12 @@ class Index;
 
 enum class Access { Shared, Exclusive };
 
+// How appendFrom takes text between tables whose headers name different code pages.
+enum class TextBytes {
+    Converted, // read in the source's code page and written in the target's
+    AsStored,  // the bytes as they are (cut at a character boundary of the target's code page)
+};
+
 // How a refused lock is retried before it becomes a LockError.
 struct LockPolicy {
     int attempts = 1000;
@@ -112,7 +118,7 @@ public:
 
     // Appends every record of `source` (deleted ones excluded), field by field by name; fields
     // the two tables do not share stay blank. Returns the number of records appended.
-    std::uint32_t appendFrom(Table& source);
+    std::uint32_t appendFrom(Table& source, TextBytes text = TextBytes::Converted);
 
     // Memo fields (.DBT). Reading an empty memo gives an empty string.
     std::string readMemo(const RecordView& record, int field);
@@ -137,6 +143,8 @@ public:
 
     // The production index file (.MDX) beside the table.
     std::filesystem::path productionIndexPath() const;
+    // The header's flag that the table has a production index (other dBASE programs open it).
+    bool hasProductionIndex() const;
 
 private:
     struct State;
