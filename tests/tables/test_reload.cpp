@@ -346,11 +346,11 @@ protected:
         FolderTest::SetUp();
         putDayCopy(files.schedule, catalog::scheduleFields(), [](dbf::Table& t) {
             addOrder(t, 1, 30, 12, 2);
-            addOrder(t, 2, 20, 6, 1);
+            addOrder(t, 2, 20.3, 6.1, 1);
         });
         putDayCopy(files.tickets, catalog::ticketFields(), [](dbf::Table& t) {
             addTicket(t, 1, 1, 6);
-            addTicket(t, 2, 2, 6);
+            addTicket(t, 2, 2, 6.1);
             addTicket(t, 3, 1, 6);
         });
         tables::Reload(dir.path(), files, "20261222-101500").run();
