@@ -1028,6 +1028,11 @@ void Table::attach(std::shared_ptr<Index> index)
 {
     index->bind(*s_->schema);
     LockGuard lock = s_->lockHeader();
+    // A tag attached again (by its name) takes the place of the one attached before.
+    if (index->storage() == Index::Storage::MdxTag)
+        std::erase_if(s_->indexes, [&](const std::shared_ptr<Index>& i) {
+            return i->storage() == Index::Storage::MdxTag && i->name() == index->name();
+        });
     if (index->storage() == Index::Storage::MdxTag && !s_->header.productionIndex) {
         const char flag = 1;
         s_->file.writeAt(28, &flag, 1);
@@ -1041,6 +1046,27 @@ void Table::attach(std::shared_ptr<Index> index)
         loadIndexes({index});
     else
         loadIndexes(s_->indexes);
+}
+
+void Table::attachProductionIndex()
+{
+    if (!std::filesystem::exists(productionIndexPath()))
+        return;
+    std::vector<IndexTag> tags;
+    try {
+        tags = readMdx(productionIndexPath());
+    } catch (const Error&) {
+        return;
+    }
+    for (const auto& tag : tags) {
+        auto index = Index::tag(tag.name, tag.image.expression);
+        try {
+            index->bind(*s_->schema);
+        } catch (const Error&) {
+            continue; // a key expression this table cannot take: left to the check
+        }
+        attach(std::move(index));
+    }
 }
 
 const std::vector<std::shared_ptr<Index>>& Table::indexes() const { return s_->indexes; }

@@ -133,6 +133,11 @@ public:
     void attach(std::shared_ptr<Index> index);
     const std::vector<std::shared_ptr<Index>>& indexes() const;
     std::shared_ptr<Index> index(std::string_view name) const;
+    // Attaches every tag that the production index beside the table names and this table can
+    // take, so that each write keeps them current as other dBASE programs expect of a table
+    // whose production index they open. Nothing when there is no such file or it cannot be read
+    // (the folder check names it, the repair rebuilds it).
+    void attachProductionIndex();
     // Brings the attached indexes up to date when another workstation changed the table, under
     // the header lock. When the lock stays refused this call orders by the table itself and
     // leaves the index files alone.
