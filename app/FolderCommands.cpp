@@ -38,20 +38,26 @@ int reload(const std::filesystem::path& dir, std::FILE* out, std::FILE* err)
             say(err, f.line(dir));
         return 2;
     }
-    const auto steps = reload.steps();
-    int failed = 0;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        say(out, "[" + std::to_string(i + 1) + "/" + std::to_string(steps.size()) + "] " + steps[i].name);
-        try {
-            steps[i].run();
-        } catch (const std::exception& e) {
-            ++failed;
-            say(err, "  실패: " + std::string(e.what()));
-        }
+    const auto held = reload.checkTargets();
+    if (!held.empty()) {
+        say(err, "바꿀 테이블을 모두 단독으로 열 수 없어 아무것도 바꾸지 않았습니다.");
+        for (const auto& f : held)
+            say(err, f.line(dir));
+        return 2;
+    }
+    int result = 0;
+    try {
+        reload.run([out](std::size_t n, std::size_t count, const tables::ReloadStep& step) {
+            say(out, "[" + std::to_string(n) + "/" + std::to_string(count) + "] " + step.name);
+        });
+    } catch (const std::exception& e) {
+        say(err, "  실패: " + std::string(e.what()));
+        say(err, "바꾼 테이블을 모두 바꾸기 전으로 되돌렸습니다.");
+        result = 1;
     }
     if (std::filesystem::exists(reload.backupFolder()))
         say(out, "바꾸기 전의 자료: " + reload.backupFolder().string());
-    return failed == 0 ? 0 : 1;
+    return result;
 }
 
 int check(const std::filesystem::path& dir, std::FILE* out, std::FILE* err)

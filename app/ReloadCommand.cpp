@@ -15,6 +15,7 @@ namespace {
 inline constexpr char title[] = "자료 읽기";
 inline constexpr char question[] = "자료를 읽어올까요.\n주의 꼭 확인 하세요.";
 inline constexpr char refused[] = "옮겨 올 자료에 이상이 있어 아무것도 바꾸지 않았습니다.";
+inline constexpr char targetsHeld[] = "바꿀 테이블을 모두 단독으로 열 수 없어 아무것도 바꾸지 않았습니다.";
 
 // The day's files the screen opened (a run past midnight keeps them), or today's.
 tables::DayFiles dayFiles(const tables::Workspace& workspace, const ProgramState& state, const Clock& clock)
@@ -45,7 +46,18 @@ bool ReloadCommand::run(tables::Workspace& workspace, ProgramState& state, Messa
     if (releaseScreen)
         releaseScreen();
     workspace.closeAll();
-    errors.runSteps(reload.steps());
+    // With the program's own tables closed, whatever still holds one is another program or
+    // workstation: nothing is replaced then, and the program ends as after any reload.
+    const auto held = reload.checkTargets();
+    if (!held.empty()) {
+        QStringList lines{QString::fromUtf8(targetsHeld)};
+        for (const auto& f : held)
+            lines << QString::fromStdString(f.line(workspace.workdir()));
+        messages.inform(QString::fromUtf8(title), lines.join(QLatin1Char('\n')), MessageService::Icon::Critical);
+        return true;
+    }
+    // One step for the error handler: a failing table puts back every table already replaced.
+    errors.runStep(QStringLiteral("reload"), [&reload] { reload.run(); });
     workspace.closeAll();
     return true;
 }

@@ -5,7 +5,6 @@
 #include "Workspace.h"
 #include "dbf/File.h"
 #include "dbf/Index.h"
-#include "dbf/IndexFile.h"
 
 #include <cstdio>
 #include <system_error>
@@ -152,17 +151,7 @@ std::vector<OpeningStep> dayOpeningSteps(Workspace& ws, const std::filesystem::p
             std::filesystem::remove(file); // rebuilt on every opening
             a.table().attach(dbf::Index::ndx(file, i.expression));
         }
-        // The tags the reload gave the file (J, K) are kept current with it, as its own index.
-        // An unreadable index file is left to the check and the repair.
-        if (std::filesystem::exists(a.table().productionIndexPath())) {
-            std::vector<dbf::IndexTag> tags;
-            try {
-                tags = dbf::readMdx(a.table().productionIndexPath());
-            } catch (const dbf::Error&) {
-            }
-            for (const auto& tag : tags)
-                a.table().attach(dbf::Index::tag(tag.name, tag.image.expression));
-        }
+        // The tags the reload gave the file (J, K) came with the opening, as its own index.
         a.setOrder("");
         a.goTop();
     });

@@ -68,7 +68,7 @@ std::vector<CheckedTable> FolderCheck::tables() const
         out.push_back({def->path(workdir_), def->fields, def->tags});
     for (const auto& day : days()) {
         if (!day.schedule.empty())
-            out.push_back({day.schedule, catalog::scheduleFields(), reloadScheduleTags()});
+            out.push_back({day.schedule, catalog::scheduleFields(), reloadScheduleTags(), true});
         if (!day.tickets.empty())
             out.push_back({day.tickets, catalog::ticketFields(), {}});
     }
@@ -106,18 +106,43 @@ std::vector<Finding> FolderCheck::run() const
     return out;
 }
 
-void FolderCheck::checkIndexesOf(const CheckedTable& table, std::vector<Finding>& out) const
+std::vector<StoredIndex> FolderCheck::keptIndexes(const CheckedTable& table, dbf::Table& t,
+                                                  std::vector<Finding>& faults) const
 {
-    auto t = openShared(table.file);
-    if (!t)
-        return;
     std::vector<StoredIndex> stored;
-    if (fs::exists(t->productionIndexPath())) {
+    const fs::path mdx = t.productionIndexPath();
+    auto fault = [&](const std::string& what) { faults.push_back({FindingKind::StaleIndex, mdx, 0, what}); };
+    const bool indexed = t.hasProductionIndex() || fs::exists(mdx);
+    if (!table.tags.empty() && (indexed || !table.tagsOnceIndexed)) {
+        for (const auto& tag : table.tags)
+            stored.push_back({mdx, tag.name, tag.expression});
+        if (!fs::exists(mdx)) {
+            fault("인덱스 파일이 없습니다");
+        } else {
+            try {
+                const auto inFile = productionTags(t);
+                for (const auto& tag : table.tags) {
+                    const auto it = std::find_if(inFile.begin(), inFile.end(),
+                                                 [&](const StoredIndex& s) { return s.tag == tag.name; });
+                    if (it == inFile.end())
+                        fault("태그 " + tag.name + "(" + tag.expression + ")가 없습니다");
+                    else if (it->expression != tag.expression)
+                        fault("태그 " + tag.name + "의 키 식이 " + tag.expression + "이어야 하는데 " + it->expression +
+                              "입니다");
+                }
+                for (const auto& s : inFile) {
+                    if (std::none_of(table.tags.begin(), table.tags.end(), [&](const TagDef& d) { return d.name == s.tag; }))
+                        fault("태그 " + s.tag + "(" + s.expression + ")는 이 테이블의 태그가 아닙니다");
+                }
+            } catch (const dbf::Error& e) {
+                fault(std::string("인덱스 파일을 읽을 수 없습니다 (") + e.what() + ")");
+            }
+        }
+    } else if (fs::exists(mdx)) {
         try {
-            stored = productionTags(*t);
+            stored = productionTags(t);
         } catch (const dbf::Error& e) {
-            out.push_back({FindingKind::StaleIndex, t->productionIndexPath(), 0,
-                           std::string("인덱스 파일을 읽을 수 없습니다 (") + e.what() + ")"});
+            fault(std::string("인덱스 파일을 읽을 수 없습니다 (") + e.what() + ")");
         }
     }
     // The schedule's index files in idx\ belong to the day the shipping screen opened last;
@@ -129,7 +154,25 @@ void FolderCheck::checkIndexesOf(const CheckedTable& table, std::vector<Finding>
                 stored.push_back({ndx, "", i.expression});
         }
     }
-    auto found = checkIndexes(*t, stored);
+    return stored;
+}
+
+void FolderCheck::checkIndexesOf(const CheckedTable& table, std::vector<Finding>& out) const
+{
+    auto t = openShared(table.file);
+    if (!t)
+        return;
+    std::vector<Finding> faults;
+    const auto stored = keptIndexes(table, *t, faults);
+    out.insert(out.end(), faults.begin(), faults.end());
+    // A tag the file lacks is not compared: the fault above names it.
+    std::vector<StoredIndex> present;
+    for (const auto& s : stored) {
+        const bool missing = std::any_of(faults.begin(), faults.end(), [&](const Finding& f) { return f.file == s.file; });
+        if (!missing)
+            present.push_back(s);
+    }
+    auto found = checkIndexes(*t, present);
     out.insert(out.end(), found.begin(), found.end());
 }
 

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 #include "DayOpening.h"
 #include "Finding.h"
+#include "IndexCheck.h"
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,9 @@ struct CheckedTable {
     std::filesystem::path file;
     std::vector<dbf::FieldDef> layout;
     std::vector<TagDef> tags;
+    // The tags are kept only once the table has a production index (the day's schedule gets
+    // its tags from the reload); otherwise the table always keeps them.
+    bool tagsOnceIndexed = false;
 };
 
 // A day's schedule and ticket files as found in YEDBF and SODBF (either may be missing).
@@ -42,6 +46,14 @@ public:
 
     // Throws FolderUnreadable when the folder is no working folder.
     std::vector<Finding> run() const;
+
+    // The indexes `table` keeps on disk, as the check compares them with its records and the
+    // repair rebuilds them: its production index's tags with the catalogue's expressions (a
+    // table the catalogue gives no tags keeps the tags its file names), and for today's
+    // schedule the index files in idx\. What differs from the catalogue goes to `faults`: a
+    // production index that is missing or unreadable, a tag it lacks, one it should not hold,
+    // one whose stored expression differs.
+    std::vector<StoredIndex> keptIndexes(const CheckedTable& table, dbf::Table& t, std::vector<Finding>& faults) const;
 
     // The tables of the catalogue and the day's files present, in that order.
     std::vector<CheckedTable> tables() const;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <optional>
 
 namespace tables {
@@ -46,10 +47,10 @@ public:
                                                                   .beforeMending = [](const dbf::Mending&) {
                                                                       throw NeedsMending{};
                                                                   }}));
-                tags_[t.file] = t.tags;
+                checked_[t.file] = t;
             } catch (const NeedsMending&) {
                 mend.push_back(t.file);
-                tags_[t.file] = t.tags;
+                checked_[t.file] = t;
             } catch (const dbf::InUseError&) {
                 inUse.push_back(shown(t.file, base_));
             } catch (const dbf::Error&) {
@@ -75,7 +76,7 @@ public:
         const auto it = tables_.find(file);
         return it == tables_.end() ? nullptr : &it->second;
     }
-    const std::vector<TagDef>& tags(const fs::path& file) { return tags_[file]; }
+    const CheckedTable& checked(const fs::path& file) { return checked_[file]; }
     std::map<fs::path, dbf::Table>& all() { return tables_; }
 
 private:
@@ -107,49 +108,45 @@ private:
     fs::path base_;
     std::vector<std::string>& changes_;
     std::map<fs::path, dbf::Table> tables_;
-    std::map<fs::path, std::vector<TagDef>> tags_;
+    std::map<fs::path, CheckedTable> checked_;
 };
 
-// Rebuilds the indexes of a held table that disagree with it: the file is removed and every
-// index it held is attached again, which builds it from the records.
+// Rebuilds the indexes of each held table that disagree with it or with the catalogue, from the
+// catalogue's expressions (never from a damaged file's): the file is removed and every index it
+// held is attached again, which builds it from the records. Every index a held table keeps stays
+// attached, so that the rebooking below keeps them current. An index whose expression the table
+// cannot take is left as it is, before anything is removed.
 void rebuildIndexes(HeldTables& held, const FolderCheck& check, std::vector<std::string>& changes)
 {
-    const auto today = check.today().schedule;
     for (auto& [file, table] : held.all()) {
-        std::vector<StoredIndex> stored;
-        bool unreadable = false;
-        if (fs::exists(table.productionIndexPath())) {
+        std::vector<Finding> faults;
+        const auto kept = check.keptIndexes(held.checked(file), table, faults);
+        std::set<fs::path> redo, unusable;
+        for (const auto& f : faults)
+            redo.insert(f.file);
+        for (const auto& f : checkIndexes(table, kept))
+            redo.insert(f.file);
+        std::vector<std::pair<StoredIndex, std::shared_ptr<dbf::Index>>> indexes;
+        for (const auto& s : kept) {
+            auto index = s.tag.empty() ? dbf::Index::ndx(s.file, s.expression) : dbf::Index::tag(s.tag, s.expression);
             try {
-                stored = productionTags(table);
+                index->bind(table.schema());
+                indexes.emplace_back(s, std::move(index));
             } catch (const dbf::Error&) {
-                unreadable = true;
-                for (const auto& t : held.tags(file))
-                    stored.push_back({table.productionIndexPath(), t.name, t.expression});
+                unusable.insert(s.file);
             }
         }
-        if (file == today) {
-            for (const auto& i : scheduleIndexes()) {
-                const fs::path ndx = check.workdir() / catalog::IDX / (std::string(i.file) + ".NDX");
-                if (fs::exists(ndx))
-                    stored.push_back({ndx, "", i.expression});
-            }
-        }
-        const auto stale = checkIndexes(table, stored);
-        if (stale.empty() && !unreadable)
-            continue;
-        std::map<fs::path, bool> redo;
-        for (const auto& f : stale)
-            redo[f.file] = true;
-        if (unreadable)
-            redo[table.productionIndexPath()] = true;
-        for (const auto& [indexFile, yes] : redo)
-            fs::remove(indexFile);
-        for (const auto& s : stored) {
-            if (!redo.count(s.file))
+        for (const auto& f : unusable)
+            redo.erase(f);
+        for (const auto& f : redo)
+            fs::remove(f);
+        for (const auto& [s, index] : indexes) {
+            if (unusable.count(s.file))
                 continue;
-            table.attach(s.tag.empty() ? dbf::Index::ndx(s.file, s.expression) : dbf::Index::tag(s.tag, s.expression));
-            changes.push_back(shown(s.file, check.workdir()) + ": " + (s.tag.empty() ? "" : "태그 " + s.tag) + "(" +
-                              s.expression + ")를 레코드로 다시 만들었습니다");
+            table.attach(index);
+            if (redo.count(s.file))
+                changes.push_back(shown(s.file, check.workdir()) + ": " + (s.tag.empty() ? "" : "태그 " + s.tag) + "(" +
+                                  s.expression + ")를 레코드로 다시 만들었습니다");
         }
     }
 }

@@ -19,18 +19,20 @@ fs::path transferCopy(const fs::path& workdir, const char* folder, const std::st
     return imsi.empty() ? fs::path() : findCaseless(imsi, file);
 }
 
-// The table file and the memo and production index files beside it.
+// The table file and the memo and production index files that may lie beside it.
 std::vector<fs::path> tableFiles(const fs::path& table)
 {
     std::vector<fs::path> out{table};
     for (const char* ext : {".DBT", ".MDX", ".dbt", ".mdx"}) {
         fs::path p = table;
         p.replace_extension(ext);
-        if (fs::exists(p) && std::find(out.begin(), out.end(), p) == out.end())
+        if (std::find(out.begin(), out.end(), p) == out.end())
             out.push_back(p);
     }
     return out;
 }
+
+bool isSchedule(const ReloadItem& item) { return item.templ == &catalog::YEJUNG; }
 
 } // namespace
 
@@ -73,14 +75,38 @@ std::vector<Finding> Reload::verify() const
     return out;
 }
 
+std::vector<Finding> Reload::checkTargets() const
+{
+    std::vector<Finding> out;
+    const bool marker = fs::exists(workdir_ / catalog::programMarker);
+    for (const auto& item : items_) {
+        if (item.copy.empty() || !fs::exists(item.target))
+            continue;
+        try {
+            dbf::Table::open(item.target, {.access = dbf::Access::Exclusive});
+        } catch (const dbf::InUseError&) {
+            out.push_back({FindingKind::MissingTable, item.target, 0,
+                           marker ? std::string("프로그램이 이 폴더를 쓰고 있어 (") + catalog::programMarker +
+                                        ") 단독으로 열 수 없습니다"
+                                  : "다른 프로그램이 열어 두고 있어 단독으로 열 수 없습니다"});
+        } catch (const dbf::Error& e) {
+            out.push_back({FindingKind::UnreadableHeader, item.target, 0,
+                           std::string("바꿀 테이블을 열 수 없습니다 (") + e.what() + ")"});
+        }
+    }
+    return out;
+}
+
 std::vector<ReloadStep> Reload::steps() const
 {
     std::vector<ReloadStep> out;
     for (const auto& item : items_) {
         if (&item == &items_.back())
             out.push_back({"make " + item.name + " from SODBF\\SONGJANG", [this, &item] {
-                               if (!fs::exists(item.target))
+                               if (!fs::exists(item.target)) {
                                    createFromTemplate(item.templ->path(workdir_), item.target, false);
+                                   made_.push_back(item.target);
+                               }
                            }});
         if (!item.copy.empty())
             out.push_back({"replace " + item.name, [this, &item] { replace(item); }});
@@ -88,27 +114,94 @@ std::vector<ReloadStep> Reload::steps() const
     return out;
 }
 
+void Reload::run(const std::function<void(std::size_t, std::size_t, const ReloadStep&)>& before) const
+{
+    const auto all = steps();
+    try {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (before)
+                before(i + 1, all.size(), all[i]);
+            all[i].run();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
 void Reload::replace(const ReloadItem& item) const
 {
     // A reload before the day's first start finds no schedule yet: it is made as the day's
     // opening would make it, and then replaced.
-    if (item.templ && !fs::exists(item.target))
+    if (item.templ && !fs::exists(item.target)) {
         createFromTemplate(item.templ->path(workdir_), item.target, false);
+        made_.push_back(item.target);
+    }
     dbf::Table target = dbf::Table::open(item.target, {.access = dbf::Access::Exclusive});
-    backUp(item.target);
+    backUp(item);
+    replaced_.push_back(&item);
     dbf::Table copy = dbf::Table::open(item.copy);
     for (const auto& tag : item.tags)
         target.attach(dbf::Index::tag(tag.name, tag.expression));
+    // The schedule's index files are those of the schedule replaced: they follow the new one.
+    if (isSchedule(item)) {
+        fs::create_directories(workdir_ / catalog::IDX);
+        for (const auto& i : scheduleIndexes())
+            target.attach(dbf::Index::ndx(workdir_ / catalog::IDX / (std::string(i.file) + ".NDX"), i.expression));
+    }
     target.zap();
-    target.appendFrom(copy);
+    target.appendFrom(copy, dbf::TextBytes::AsStored);
 }
 
-void Reload::backUp(const fs::path& target) const
+std::vector<fs::path> Reload::keptFiles(const ReloadItem& item) const
 {
-    const fs::path folder = backup_ / target.parent_path().filename();
-    fs::create_directories(folder);
-    for (const auto& file : tableFiles(target))
+    std::vector<fs::path> out = tableFiles(item.target);
+    if (isSchedule(item)) {
+        for (const auto& i : scheduleIndexes())
+            out.push_back(workdir_ / catalog::IDX / (std::string(i.file) + ".NDX"));
+    }
+    return out;
+}
+
+void Reload::backUp(const ReloadItem& item) const
+{
+    for (const auto& file : keptFiles(item)) {
+        if (!fs::exists(file))
+            continue;
+        const fs::path folder = backup_ / file.parent_path().filename();
+        fs::create_directories(folder);
         fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+    }
+}
+
+// Puts back the bytes of every file of the tables replaced so far, byte for byte (the change
+// stamps with them, so their index files are current again), and removes what the reload made
+// that the backup lacks. What cannot be put back is named in the error: the backup still has it.
+void Reload::restore() const
+{
+    std::string failed;
+    for (const ReloadItem* item : replaced_) {
+        for (const auto& file : keptFiles(*item)) {
+            const fs::path kept = backup_ / file.parent_path().filename() / file.filename();
+            std::error_code ec;
+            if (fs::exists(kept))
+                fs::copy_file(kept, file, fs::copy_options::overwrite_existing, ec);
+            else
+                fs::remove(file, ec); // made by the reload: the backup has every file there was
+            if (ec)
+                failed += (failed.empty() ? "" : ", ") + file.filename().string();
+        }
+    }
+    for (const auto& file : made_) {
+        for (const auto& f : tableFiles(file)) {
+            std::error_code ec;
+            fs::remove(f, ec);
+        }
+    }
+    replaced_.clear();
+    made_.clear();
+    if (!failed.empty())
+        throw dbf::Error(backup_.string(), "되돌리지 못한 파일이 있습니다 (" + failed + "); 바꾸기 전의 자료는 이 폴더에 있습니다");
 }
 
 } // namespace tables

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -103,11 +104,32 @@ private:
                     r.date(i);
                 else if (f.type == dbf::FieldType::Memo)
                     memo(r, i);
+                else if (f.type == dbf::FieldType::Character)
+                    text(r, i);
             } catch (const dbf::Error&) {
                 add(FindingKind::UnreadableValue, r.recno(),
                     f.name + " 필드 값을 읽을 수 없습니다: '" + std::string(r.raw(i)) + "'");
             }
         }
+    }
+
+    // The folder's text is code page 949 whatever a copy's header says: bytes that are no
+    // character there would be shown and printed as something else.
+    void text(const dbf::RecordView& r, int field)
+    {
+        const std::string_view bytes = r.raw(field);
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return;
+        if (dbf::TextCodec::cp949().decode(bytes).find("\xEF\xBF\xBD") == std::string::npos)
+            return;
+        std::string hex;
+        for (const char c : bytes.substr(0, bytes.find_last_not_of(' ') + 1)) {
+            char b[4];
+            std::snprintf(b, sizeof b, "%02X", static_cast<unsigned char>(c));
+            hex += (hex.empty() ? "" : " ") + std::string(b);
+        }
+        add(FindingKind::UnreadableValue, r.recno(),
+            schema_.field(field).name + " 필드에 CP949 글자가 아닌 바이트가 있습니다: " + hex);
     }
 
     void memo(const dbf::RecordView& r, int field)

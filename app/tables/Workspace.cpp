@@ -209,6 +209,7 @@ WorkArea& Workspace::open(const TableDef& def)
     // refuse the new opening as if another workstation held it.
     close(def.area);
     dbf::Table table = dbf::Table::open(def.path(workdir_), {.access = access});
+    table.attachProductionIndex();
     for (const auto& tag : def.tags)
         table.attach(dbf::Index::tag(tag.name, tag.expression));
     auto& slot = areas_[def.area];
@@ -220,6 +221,7 @@ WorkArea& Workspace::open(int number, std::string alias, const std::filesystem::
 {
     close(number);
     dbf::Table table = dbf::Table::open(file, {.access = access});
+    table.attachProductionIndex();
     auto& slot = areas_[number];
     slot = std::make_unique<WorkArea>(number, std::move(alias), std::move(table), showDeleted_);
     return *slot;

@@ -75,7 +75,8 @@ public:
 
     // Opens a table of the catalogue in its work area, shared or exclusive as the table is
     // declared, with its index tags. The area's previous table is closed first, and stays closed
-    // when the new one cannot be opened.
+    // when the new one cannot be opened. Every table is opened with the tags of its production
+    // index, which each write then keeps current.
     WorkArea& open(const TableDef& def);
     // Opens a table file that is not in the catalogue under its own path (the day's files).
     WorkArea& open(int area, std::string alias, const std::filesystem::path& file,

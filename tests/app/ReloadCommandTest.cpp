@@ -110,9 +110,9 @@ TEST_F(ReloadCommandTest, AFaultyCopyIsNamedAndNothingChanges)
     EXPECT_FALSE(released);
 }
 
-// Another workstation holds the customers: their step goes to the error box, Yes goes on with
-// the next tables, and the program ends with every table closed.
-TEST_F(ReloadCommandTest, ATableHeldElsewhereGoesToTheErrorBoxAndTheReloadGoesOn)
+// Another workstation holds the customers: the reload names them and replaces nothing, not even
+// the tables it could have taken; the program ends with every table closed.
+TEST_F(ReloadCommandTest, ATableHeldElsewhereIsNamedAndNothingIsReplaced)
 {
     putCustomers(dir.path(), catalog::GER.fields, "새 거래처");
     const auto sites = dir / "MADBF" / "IMSI" / "HYUN.DBF";
@@ -124,6 +124,7 @@ TEST_F(ReloadCommandTest, ATableHeldElsewhereGoesToTheErrorBoxAndTheReloadGoesOn
         t.append(r);
     }
     const std::string customers = readAll(catalog::GER.path(dir.path()));
+    const std::string oldSites = readAll(catalog::HYUN.path(dir.path()));
     // The holder is forked with no table open here: a child keeps the locks of the files it inherits.
     ws.closeAll();
     TableHolder holder(catalog::GER.path(dir.path()), dbf::Access::Shared);
@@ -133,16 +134,15 @@ TEST_F(ReloadCommandTest, ATableHeldElsewhereGoesToTheErrorBoxAndTheReloadGoesOn
     EXPECT_TRUE(run());
     EXPECT_TRUE(released);
     ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.last().title.toStdString(), "에러 발생");
-    EXPECT_NE(messages.last().text.toStdString().find("replace MADBF\\GER"), std::string::npos);
+    const std::string text = messages.last().text.toStdString();
+    EXPECT_EQ(text, "바꿀 테이블을 모두 단독으로 열 수 없어 아무것도 바꾸지 않았습니다.\n"
+                    "MADBF/GER.DBF: 다른 프로그램이 열어 두고 있어 단독으로 열 수 없습니다");
     EXPECT_TRUE(terminated.empty());
     EXPECT_EQ(readAll(catalog::GER.path(dir.path())), customers);
+    EXPECT_EQ(readAll(catalog::HYUN.path(dir.path())), oldSites);
     EXPECT_FALSE(ws.isOpen(tables::area::IM_HYUN));
     EXPECT_FALSE(ws.isOpen(tables::area::CHUL_SONG));
-    dbf::Table t = dbf::Table::open(catalog::HYUN.path(dir.path()));
-    ASSERT_EQ(t.knownCount(), 1u);
-    EXPECT_EQ(t.read(1).text("HYUNJANG"), "새 현장");
-    EXPECT_TRUE(fs::exists(dir / "BACKUP" / "20261222-101500" / "MADBF" / "HYUN.DBF"));
+    EXPECT_FALSE(fs::exists(dir / "BACKUP"));
 }
 
 // --- the folder commands as processes -------------------------------------------------------
@@ -233,13 +233,23 @@ TEST_F(FolderCommandProcess, ReloadReportsEachStepAndExitsNonZeroOnRefusal)
         << refused.err;
     EXPECT_EQ(readAll(catalog::GER.path(dir.path())), customers);
 
+    // With the program running (its marker and a table it holds) nothing is replaced either,
+    // not even HONHWA, which the program never opens.
     fs::remove(dir / "MADBF" / "IMSI" / "GER.DBF");
     putCustomers(dir.path(), catalog::GER.fields, "다른 거래처");
+    fs::copy_file(catalog::HONHWA.path(dir.path()), dir / "MADBF" / "IMSI" / "HONHWA.DBF");
+    dbf::Table::open(dir / "MADBF" / "IMSI" / "HONHWA.DBF").appendBlank();
+    { std::ofstream(dir / "CHUL.$$$"); }
+    const std::string admixtures = readAll(catalog::HONHWA.path(dir.path()));
     TableHolder holder(catalog::GER.path(dir.path()), dbf::Access::Shared);
     ASSERT_TRUE(holder.holding());
-    const Ran failed = mixyard({QStringLiteral("--reload"), q(dir.path())});
-    EXPECT_EQ(failed.code, 1);
-    EXPECT_NE(failed.err.find("실패: "), std::string::npos) << failed.err;
+    const Ran held = mixyard({QStringLiteral("--reload"), q(dir.path())});
+    EXPECT_EQ(held.code, 2);
+    EXPECT_EQ(held.err, "바꿀 테이블을 모두 단독으로 열 수 없어 아무것도 바꾸지 않았습니다.\n"
+                        "MADBF/GER.DBF: 프로그램이 이 폴더를 쓰고 있어 (CHUL.$$$) 단독으로 열 수 없습니다\n");
+    EXPECT_EQ(held.out, "");
+    EXPECT_EQ(readAll(catalog::GER.path(dir.path())), customers);
+    EXPECT_EQ(readAll(catalog::HONHWA.path(dir.path())), admixtures);
 }
 
 } // namespace

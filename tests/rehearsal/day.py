@@ -7,7 +7,7 @@ from pathlib import Path
 
 from checks import Checks
 from rig import wait_for
-from tables import Tables
+from tables import Tables, day_code
 
 MAIN = "레미콘 출하관리 시스템"
 CUSTOMERS, SITES, AGGREGATES, CEMENTS, MIXES = "거래처관리", "현장관리", "골재관리", "시멘트관리", "배합관리"
@@ -66,6 +66,13 @@ class Day:
         self.desk.key("ctrl+Home", *["Down"] * rows.index(code), *["Right"] * column)
 
     # --- the steps ------------------------------------------------------------------------
+    def reload(self):
+        """The day starts with a reload from the transfer folders, as after a day prepared at
+        another station."""
+        self.rig.transfer_copies(day_code())
+        self.rig.reload()
+        wait_for("today's schedule from the transfer copy", lambda: [int(o["CODE"]) for o in self.tables.orders()] == [1])
+
     def open(self):
         self.rig.run_program()
         self.main = self.desk.window(f"^{MAIN}$", 90)
@@ -363,4 +370,5 @@ class Day:
                     mortar_ratio=MORTAR_RATIO)
 
     def steps(self):
-        return [self.open, self.office_desk, self.enter_orders, self.ship, self.manage_tickets, self.reports, self.exit, self.check]
+        return [self.reload, self.open, self.office_desk, self.enter_orders, self.ship, self.manage_tickets,
+                self.reports, self.exit, self.check]

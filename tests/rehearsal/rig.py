@@ -29,6 +29,29 @@ def wait_for(what, condition, timeout=60.0):
         time.sleep(POLL)
 
 
+def dbf_with_one_order(template: Path, code):
+    """The template's header and fields with no record, or with one blank record whose CODE is
+    `code`."""
+    data = template.read_bytes()
+    header_length = int.from_bytes(data[8:10], "little")
+    record_length = int.from_bytes(data[10:12], "little")
+    head = bytearray(data[:header_length])
+    records = b""
+    if code is not None:
+        record = bytearray(b" " * record_length)
+        at = 1
+        for d in range(32, header_length - 1, 32):
+            if data[d] == 0x0D:
+                break
+            name, width = data[d:d + 11].split(b"\0")[0].decode("ascii"), data[d + 16]
+            if name.upper() == "CODE":
+                record[at:at + width] = str(code).rjust(width).encode("ascii")
+            at += width
+        records = bytes(record)
+    head[4:8] = (1 if records else 0).to_bytes(4, "little")
+    return bytes(head) + records + b"\x1a"
+
+
 class Rig:
     def __init__(self, source: Path, bin_dir: Path, run_dir: Path):
         self.source = source
@@ -98,6 +121,25 @@ class Rig:
         config[8:9] = b"1"   # port 1 serves plant 1
         config[20:21] = b"2"  # port 2 serves plant 2
         (self.work / "config.chu").write_bytes(bytes(config))
+
+    def transfer_copies(self, day_code):
+        """Fills the transfer folders as another station would: every master table as it is, and
+        today's schedule (the one empty order 1 a new day starts with) and tickets (none) made
+        from their templates."""
+        masters = self.work / "MADBF"
+        (masters / "IMSI").mkdir(exist_ok=True)
+        for name in ("BAEHAP", "CARNO", "GER", "GOLJAE", "HOCHING", "HONHWA", "HYUN", "SIMENT"):
+            shutil.copyfile(masters / f"{name}.DBF", masters / "IMSI" / f"{name}.DBF")
+        for folder, template, prefix, first in (("YEDBF", "YEJUNG", "YE", 1), ("SODBF", "SONGJANG", "SO", None)):
+            (self.work / folder / "IMSI").mkdir(exist_ok=True)
+            copy = self.work / folder / "IMSI" / f"{prefix}{day_code}.DBF"
+            copy.write_bytes(dbf_with_one_order(self.work / folder / f"{template}.DBF", first))
+
+    def reload(self):
+        r = subprocess.run([str(self.bin / "mixyard"), "--reload", str(self.work)], capture_output=True, text=True,
+                           env=self.env)
+        if r.returncode != 0:
+            raise RuntimeError(f"--reload exit {r.returncode}:\n{r.stdout}{r.stderr}")
 
     def panel(self, plant):
         program_end = self.dir / f"plant{plant}"

@@ -159,6 +159,25 @@ INSTANTIATE_TEST_SUITE_P(
                   t.append(r);
               },
               FindingKind::StaleIndex, mdxOf(tables::catalog::GER), 0, true},
+        Fault{"MissingProductionIndex",
+              [](const fs::path& dir, auto&) { fs::remove(fs::path(tables::catalog::GER.path(dir)).replace_extension(".MDX")); },
+              FindingKind::StaleIndex, mdxOf(tables::catalog::GER), 0, true},
+        // The index file names the tags it holds: one it lacks is found against the catalogue.
+        Fault{"MissingTag",
+              [](const fs::path& dir, auto&) {
+                  const auto mdx = fs::path(tables::catalog::HYUN.path(dir)).replace_extension(".MDX");
+                  auto tags = dbf::readMdx(mdx);
+                  tags.pop_back();
+                  dbf::writeMdx(mdx, "HYUN.DBF", tags);
+              },
+              FindingKind::StaleIndex, mdxOf(tables::catalog::HYUN), 0, true},
+        Fault{"DamagedKeyExpression",
+              [](const fs::path& dir, auto&) {
+                  const auto mdx = fs::path(tables::catalog::HYUN.path(dir)).replace_extension(".MDX");
+                  const std::string b = readAll(mdx);
+                  patch(mdx, b.find("HYUNJANG") + 7, "F");
+              },
+              FindingKind::StaleIndex, mdxOf(tables::catalog::HYUN), 0, true},
         Fault{"DamagedIndexFile",
               [](const fs::path& dir, auto&) {
                   writeAll(fs::path(tables::catalog::CARNO.path(dir)).replace_extension(".MDX"), "not an index");
@@ -170,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                   addOrder(t, 3, 10, 0, 0);
               },
               FindingKind::StaleIndex, [](const fs::path& dir, auto&) { return dir / "idx" / "A_IDX.NDX"; }, 0, true},
+        // Bytes that are no character of code page 949 (0xFF leads none).
+        Fault{"TextOutsideTheCodePage", [](auto&, auto& d) { patch(d.tickets, fieldOffset(d.tickets, 2, "SAHO"), "\xFF\xFF"); },
+              FindingKind::UnreadableValue, tickets, 2, false},
         Fault{"DuplicateTicketNumber", [](auto&, auto& d) { patch(d.tickets, fieldOffset(d.tickets, 3, "CONO"), "   2"); },
               FindingKind::DuplicateTicket, tickets, 3, false},
         Fault{"OrderTotals",
@@ -193,6 +215,38 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"UnreadableHeader", [](const fs::path& dir, auto&) { writeAll(tables::catalog::SEO.path(dir), "garbage"); },
               FindingKind::UnreadableHeader, in(tables::catalog::SEO), 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A ticket deleted for good carries no number of the day any more: sharing one with a live
+// ticket, before or after it, is no duplicate.
+TEST_F(FolderTest, ADeletedRecordSharingALiveTicketsNumberIsNoDuplicate)
+{
+    dbf::Table t = dbf::Table::open(files.tickets);
+    addTicket(t, 2, 2, 6); // after the live ticket 2
+    t.setDeleted(6, true);
+    addTicket(t, 6, 2, 6); // before the live ticket 6
+    t.setDeleted(7, true);
+    addTicket(t, 6, 2, 6, 1);
+    EXPECT_EQ(lines(check(dir.path(), files), dir.path()), "");
+    addTicket(t, 6, 2, 6, 1); // a live one is
+    EXPECT_EQ(lines(check(dir.path(), files), dir.path()), "SODBF/SO261222.DBF: 레코드 9: 송장번호 6은(는) 레코드 8번에도 있습니다\n");
+}
+
+// One damaged byte in a stored key expression: the repair rebuilds both tags from the
+// catalogue's expressions, so the file holds every tag the catalogue gives the table.
+TEST_F(FolderTest, RepairRebuildsTagsFromTheCatalogueNotFromADamagedFile)
+{
+    const auto mdx = fs::path(tables::catalog::HYUN.path(dir.path())).replace_extension(".MDX");
+    patch(mdx, readAll(mdx).find("HYUNJANG") + 7, "F");
+    const auto found = check(dir.path(), files);
+    EXPECT_EQ(lines(found, dir.path()), "MADBF/HYUN.MDX: 태그 T_HSAHO의 키 식이 HYUNJANG이어야 하는데 HYUNJANF입니다\n");
+
+    const auto outcome = tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+    EXPECT_EQ(lines(outcome.left, dir.path()), "");
+    std::vector<std::pair<std::string, std::string>> tags;
+    for (const auto& t : dbf::readMdx(mdx))
+        tags.emplace_back(t.name, t.image.expression);
+    EXPECT_EQ(tags, (std::vector<std::pair<std::string, std::string>>{{"T_HCODE", "HCODE"}, {"T_HSAHO", "HYUNJANG"}}));
+}
 
 TEST(FolderCheck, AFreshDemoFolderIsClean)
 {

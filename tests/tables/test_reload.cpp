@@ -5,7 +5,13 @@
 #include "tables/FolderCheck.h"
 #include "tables/IndexCheck.h"
 #include "tables/Reload.h"
+#include "dbf/Index.h"
 #include "dbf/IndexFile.h"
+#include "dbf/TextCodec.h"
+#include "tables/FolderRepair.h"
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -219,6 +225,197 @@ TEST_F(ReloadTest, ASecondReloadInTheSameSecondKeepsItsOwnBackup)
     runAll(second);
     EXPECT_TRUE(fs::exists(second.backupFolder() / "MADBF" / "GER.DBF"));
     EXPECT_NE(readAll(first.backupFolder() / "MADBF" / "GER.DBF"), readAll(second.backupFolder() / "MADBF" / "GER.DBF"));
+}
+
+std::string findings(const fs::path& dir, const tables::DayFiles& files)
+{
+    std::string out;
+    for (const auto& f : tables::FolderCheck(dir, files).run())
+        out += f.line(dir) + "\n";
+    return out;
+}
+
+// Every file of the folder's tables and indexes, by path, with its bytes.
+std::map<fs::path, std::string> tableFiles(const fs::path& dir)
+{
+    std::map<fs::path, std::string> out;
+    for (const char* folder : {"MADBF", "YEDBF", "SODBF", "idx"}) {
+        for (const auto& e : fs::directory_iterator(dir / folder)) {
+            if (e.is_regular_file())
+                out[e.path()] = readAll(e.path());
+        }
+    }
+    return out;
+}
+
+struct UnusableTarget {
+    const char* name;
+    std::function<std::optional<TableHolder>(const fs::path& table)> make;
+    const char* says;
+};
+
+void PrintTo(const UnusableTarget& c, std::ostream* os) { *os << c.name; }
+
+class UnusableTargetTest : public ReloadTest, public ::testing::WithParamInterface<UnusableTarget> {};
+
+// A table to be replaced that cannot be opened for exclusive use stops the reload before it
+// replaces anything, even the tables before it.
+TEST_P(UnusableTargetTest, IsNamedBeforeAnythingIsReplaced)
+{
+    putMasterCopy(dir.path(), catalog::CARNO, {{"7001", "홍길동"}});
+    putMasterCopy(dir.path(), catalog::GER, {{"500001", "새 거래처"}});
+    putMasterCopy(dir.path(), catalog::HONHWA, {{"09", "새 혼화제"}});
+    const auto holder = GetParam().make(table(catalog::GER));
+    const auto before = tableFiles(dir.path());
+    const auto r = reload();
+    ASSERT_TRUE(r.verify().empty());
+    const auto held = r.checkTargets();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].file, table(catalog::GER));
+    EXPECT_NE(held[0].what.find(GetParam().says), std::string::npos) << held[0].what;
+    EXPECT_EQ(tableFiles(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, UnusableTargetTest,
+    ::testing::Values(
+        UnusableTarget{"HeldElsewhere",
+                       [](const fs::path& t) { return std::optional<TableHolder>(std::in_place, t, dbf::Access::Shared); },
+                       "다른 프로그램이 열어 두고 있어"},
+        UnusableTarget{"CountingMissingRecords",
+                       [](const fs::path& t) {
+                           std::string b = readAll(t);
+                           b[4] = static_cast<char>(b[4] + 5);
+                           writeAll(t, b);
+                           return std::optional<TableHolder>();
+                       },
+                       "바꿀 테이블을 열 수 없습니다"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The last step fails once every other table is replaced: all of them are put back as they
+// were, byte for byte, indexes included, and the folder checks clean.
+TEST_F(ReloadTest, AStepThatFailsPutsBackEveryTableAlreadyReplaced)
+{
+    putMasterCopy(dir.path(), catalog::GER, {{"500001", "새 거래처"}});
+    putMasterCopy(dir.path(), catalog::HYUN, {{"0009", "새 현장"}});
+    putDayCopy(files.schedule, catalog::scheduleFields(), [](dbf::Table& t) { addOrder(t, 7, 60, 0, 0); });
+    putDayCopy(files.tickets, catalog::ticketFields(), [](dbf::Table& t) { addTicket(t, 1, 7, 6); });
+    const auto before = tableFiles(dir.path());
+    const auto r = reload();
+    ASSERT_TRUE(r.checkTargets().empty());
+    std::optional<TableHolder> holder;
+    std::vector<std::string> ran;
+    EXPECT_THROW(r.run([&](std::size_t, std::size_t, const tables::ReloadStep& step) {
+        ran.push_back(step.name);
+        if (step.name == "replace SODBF\\SO261222")
+            holder.emplace(files.tickets, dbf::Access::Shared); // another workstation comes in
+    }),
+                 dbf::InUseError);
+    EXPECT_EQ(ran.size(), 5u); // GER, HYUN, the schedule, making the ticket file, the tickets
+    holder.reset();
+    EXPECT_EQ(tableFiles(dir.path()), before);
+    EXPECT_EQ(findings(dir.path(), files), "");
+}
+
+// A copy whose header names another code page (0x57) holds the station's code page 949 text all
+// the same: its bytes are taken as they are, never read as that code page and written anew.
+TEST_F(ReloadTest, ACopyNamingAnotherCodePageKeepsItsTextBytes)
+{
+    const auto p = dir / "MADBF" / "IMSI" / "GER.DBF";
+    dbf::Table::create(p, catalog::GER.fields, {.languageDriver = 0x57});
+    const std::string name = dbf::TextCodec::cp949().encode("새 거래처");
+    {
+        dbf::Table t = dbf::Table::open(p);
+        dbf::Record r = t.blank();
+        r.setRaw(0, "500001");
+        r.setRaw(1, name);
+        t.append(r);
+    }
+    ASSERT_TRUE(runAll(reload()).empty());
+    dbf::Table t = dbf::Table::open(table(catalog::GER));
+    EXPECT_EQ(t.languageDriver(), 0x4E);
+    EXPECT_EQ(t.read(1).text("GERAE"), "새 거래처");
+    EXPECT_EQ(findings(dir.path(), files), "");
+}
+
+// A day that starts with a reload of its schedule and tickets.
+class ReloadedDay : public FolderTest {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        putDayCopy(files.schedule, catalog::scheduleFields(), [](dbf::Table& t) {
+            addOrder(t, 1, 30, 12, 2);
+            addOrder(t, 2, 20.3, 6.1, 1);
+        });
+        putDayCopy(files.tickets, catalog::ticketFields(), [](dbf::Table& t) {
+            addTicket(t, 1, 1, 6);
+            addTicket(t, 2, 2, 6.1);
+            addTicket(t, 3, 1, 6);
+        });
+        tables::Reload(dir.path(), files, "20261222-101500").run();
+    }
+};
+
+// The schedule's index files in idx\ are those of the day's last opening: the reload makes them
+// follow the new schedule, and a ticket issued afterwards keeps them and the tags current (its
+// load is booked on the order inside the ticket file's append, as the issuer books it).
+TEST_F(ReloadedDay, EveryIndexIsCurrentAfterTheReloadAndAfterATicket)
+{
+    EXPECT_EQ(findings(dir.path(), files), "");
+    {
+        tables::Workspace ws(dir.path());
+        for (auto& step : tables::dayOpeningSteps(ws, dir.path(), day1, files))
+            step.run();
+        dbf::Table& schedule = ws.area(tables::area::CHUL_YEJUNG).table();
+        ws.area(tables::area::CHUL_SONG).table().appendWith([&](dbf::Table& t) {
+            schedule.update(2, [](dbf::Record& o) {
+                o.setNumber("CH", o.number("CH") + 6);
+                o.setNumber("NUGE", o.number("NUGE") + 1);
+                o.setNumber("JAN", o.number("YE") - o.number("CH"));
+                return true;
+            });
+            dbf::Record r = t.blank();
+            r.setNumber("CONO", 4);
+            r.setNumber("CODE", 2);
+            r.setNumber("LUBE", 6);
+            r.setDate("DATE", {2026, 12, 22});
+            return r;
+        });
+    }
+    EXPECT_EQ(findings(dir.path(), files), "");
+}
+
+// The repair's rebooking moves JAN: the tag J on it and the idx files move with it.
+TEST_F(ReloadedDay, ARepairThatRebooksAnOrderKeepsItsTagsCurrent)
+{
+    {
+        dbf::Table t = dbf::Table::open(files.schedule);
+        dbf::Record r = t.read(1);
+        r.setNumber("CH", 0);
+        r.setNumber("NUGE", 0);
+        t.write(r);
+    }
+    ASSERT_EQ(findings(dir.path(), files),
+              "YEDBF/YE261222.DBF: 레코드 1: 주문 1의 CH / NUGE가 0.00 / 0인데 SO261222.DBF의 송장으로는 12.00 / 2입니다\n");
+    {
+        // JAN as the wrong totals have it.
+        dbf::Table t = dbf::Table::open(files.schedule);
+        t.attach(dbf::Index::tag("J", "JAN"));
+        t.attach(dbf::Index::tag("K", "CODE"));
+        dbf::Record r = t.read(1);
+        r.setNumber("JAN", 30);
+        t.write(r);
+        for (const auto& i : tables::scheduleIndexes())
+            t.attach(dbf::Index::ndx(dir / "idx" / (std::string(i.file) + ".NDX"), i.expression));
+    }
+    const auto outcome = tables::FolderRepair(tables::FolderCheck(dir.path(), files)).run();
+    EXPECT_EQ(outcome.changes.size(), 1u);
+    std::string left;
+    for (const auto& f : outcome.left)
+        left += f.line(dir.path()) + "\n";
+    EXPECT_EQ(left, "");
+    EXPECT_DOUBLE_EQ(dbf::Table::open(files.schedule).read(1).number("JAN"), 18);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TempDir.h"
 #include "tables/Catalog.h"
+#include "tables/IndexCheck.h"
 #include "tables/Installer.h"
 #include "tables/Workspace.h"
 #include "dbf/Index.h"
@@ -177,6 +178,38 @@ namespace {
 
 // A second opening in the same work area (the ticket screen opens IM_SONG each time it starts)
 // replaces the first: the first must not refuse it as if another workstation held the table.
+// Tags of a table's production index that its work area does not declare (the reload gives the
+// day's schedule J and K) are kept current by every write through the workspace, whichever way
+// the table was opened.
+TEST_F(WorkspaceTest, WritesKeepEveryTagOfTheProductionIndexCurrent)
+{
+    const auto file = catalog::IM_YEJUNG.path(dir.path());
+    {
+        dbf::Table t = dbf::Table::open(file);
+        t.attach(dbf::Index::tag("J", "JAN"));
+        t.attach(dbf::Index::tag("K", "CODE"));
+        for (int code = 1; code <= 3; ++code) {
+            dbf::Record r = t.blank();
+            r.setNumber("CODE", code);
+            r.setNumber("JAN", 10 * code);
+            t.append(r);
+        }
+    }
+    for (const bool byPath : {false, true}) {
+        WorkArea& a = byPath ? ws.open(50, "ORDERS", file) : ws.open(catalog::IM_YEJUNG);
+        dbf::Record r = a.table().read(1);
+        r.setNumber("JAN", byPath ? 35 : 25);
+        a.write(r);
+        a.appendBlank();
+        ws.close(a.number());
+        dbf::Table t = dbf::Table::open(file);
+        const auto tags = productionTags(t);
+        ASSERT_EQ(tags.size(), 2u);
+        const auto stale = checkIndexes(t, tags);
+        EXPECT_TRUE(stale.empty()) << (stale.empty() ? "" : stale[0].what);
+    }
+}
+
 TEST_F(WorkspaceTest, ReopeningATableInItsOwnAreaReplacesTheFirstOpening)
 {
     WorkArea& first = ws.open(catalog::IM_SONG);

@@ -307,6 +307,14 @@ void finishPack(File& file, const std::filesystem::path& table)
     std::filesystem::remove(side, ignored);
 }
 
+// Text bytes without their trailing blanks, cut to `width` at a character boundary.
+std::string_view fitted(std::string_view bytes, std::size_t width, const TextCodec& codec)
+{
+    const auto end = bytes.find_last_not_of(' ');
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
+    return bytes.substr(0, codec.fit(bytes, width));
+}
+
 std::string encodeName(const std::string& utf8, const TextCodec& codec)
 {
     std::string bytes = codec.encode(utf8);
@@ -984,7 +992,7 @@ void Table::rewriteKeeping(const std::function<bool(const RecordView&)>& keep)
     rebuildIndexes();
 }
 
-std::uint32_t Table::appendFrom(Table& source)
+std::uint32_t Table::appendFrom(Table& source, TextBytes text)
 {
     const Schema& to = *s_->schema;
     const Schema& from = source.schema();
@@ -999,7 +1007,7 @@ std::uint32_t Table::appendFrom(Table& source)
             continue;
         const auto& a = from.field(j);
         const auto& b = to.field(i);
-        const bool sameCodec = &from.codec() == &to.codec();
+        const bool sameCodec = &from.codec() == &to.codec() || text == TextBytes::AsStored;
         const bool raw = a.type == b.type && a.length == b.length && a.decimals == b.decimals &&
                          (a.type != FieldType::Character || sameCodec) && a.type != FieldType::Memo;
         pairs.push_back({j, i, raw});
@@ -1030,6 +1038,8 @@ std::uint32_t Table::appendFrom(Table& source)
                     out.setRaw(p.to, r.raw(p.from));
                 else if (from.field(p.from).type != type || r.isBlank(p.from))
                     continue;
+                else if (type == FieldType::Character && text == TextBytes::AsStored)
+                    out.setRaw(p.to, fitted(r.raw(p.from), to.field(p.to).length, to.codec()));
                 else if (type == FieldType::Character)
                     out.setText(p.to, r.text(p.from));
                 else if (type == FieldType::Numeric)
@@ -1144,6 +1154,11 @@ void Table::attach(std::shared_ptr<Index> index)
 {
     index->bind(*s_->schema);
     LockGuard lock = s_->lockHeader();
+    // A tag attached again (by its name) takes the place of the one attached before.
+    if (index->storage() == Index::Storage::MdxTag)
+        std::erase_if(s_->indexes, [&](const std::shared_ptr<Index>& i) {
+            return i->storage() == Index::Storage::MdxTag && i->name() == index->name();
+        });
     if (index->storage() == Index::Storage::MdxTag && !s_->header.productionIndex) {
         const char flag = 1;
         s_->file.writeAt(28, &flag, 1);
@@ -1157,6 +1172,27 @@ void Table::attach(std::shared_ptr<Index> index)
         loadIndexes({index});
     else
         loadIndexes(s_->indexes);
+}
+
+void Table::attachProductionIndex()
+{
+    if (!std::filesystem::exists(productionIndexPath()))
+        return;
+    std::vector<IndexTag> tags;
+    try {
+        tags = readMdx(productionIndexPath());
+    } catch (const Error&) {
+        return;
+    }
+    for (const auto& tag : tags) {
+        auto index = Index::tag(tag.name, tag.image.expression);
+        try {
+            index->bind(*s_->schema);
+        } catch (const Error&) {
+            continue; // a key expression this table cannot take: left to the check
+        }
+        attach(std::move(index));
+    }
 }
 
 const std::vector<std::shared_ptr<Index>>& Table::indexes() const { return s_->indexes; }
@@ -1198,6 +1234,7 @@ void Table::syncLocked()
 }
 
 std::filesystem::path Table::productionIndexPath() const { return sibling(s_->path, ".MDX"); }
+bool Table::hasProductionIndex() const { return s_->header.productionIndex; }
 
 // Header lock held. Takes each index from its file when the file carries the table's stamp and
 // agrees with the table; rebuilds it from the table otherwise, and writes the rebuilt ones back.

@@ -20,6 +20,12 @@ class Index;
 
 enum class Access { Shared, Exclusive };
 
+// How appendFrom takes text between tables whose headers name different code pages.
+enum class TextBytes {
+    Converted, // read in the source's code page and written in the target's
+    AsStored,  // the bytes as they are (cut at a character boundary of the target's code page)
+};
+
 // How a refused lock is retried before it becomes a LockError.
 struct LockPolicy {
     int attempts = 1000;
@@ -134,7 +140,7 @@ public:
 
     // Appends every record of `source` (deleted ones excluded), field by field by name; fields
     // the two tables do not share stay blank. Returns the number of records appended.
-    std::uint32_t appendFrom(Table& source);
+    std::uint32_t appendFrom(Table& source, TextBytes text = TextBytes::Converted);
 
     // Memo fields (.DBT). Reading an empty memo gives an empty string.
     std::string readMemo(const RecordView& record, int field);
@@ -149,6 +155,11 @@ public:
     void attach(std::shared_ptr<Index> index);
     const std::vector<std::shared_ptr<Index>>& indexes() const;
     std::shared_ptr<Index> index(std::string_view name) const;
+    // Attaches every tag that the production index beside the table names and this table can
+    // take, so that each write keeps them current as other dBASE programs expect of a table
+    // whose production index they open. Nothing when there is no such file or it cannot be read
+    // (the folder check names it, the repair rebuilds it).
+    void attachProductionIndex();
     // Brings the attached indexes up to date when another workstation changed the table, under
     // the header lock. When the lock stays refused this call orders by the table itself and
     // leaves the index files alone.
@@ -167,6 +178,8 @@ public:
 
     // The production index file (.MDX) beside the table.
     std::filesystem::path productionIndexPath() const;
+    // The header's flag that the table has a production index (other dBASE programs open it).
+    bool hasProductionIndex() const;
 
 private:
     struct State;
