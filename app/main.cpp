@@ -10,6 +10,8 @@
 //                                      print a ticket layout over its print buffer into a PDF file
 //   mixyard [--workdir DIR] --report KIND --date YYYY-MM-DD --pdf OUT.pdf
 //                                      print the daily report of kind KIND for that day into a PDF file
+//   mixyard --export-pg CONNINFO --plant NAME [--from DATE] [--to DATE] DIR
+//                                      the plant's day files into the head office's database
 //
 // Two options exist for the tests only and are hidden from --help:
 //   --test-quit-after-open             end through the normal exit path once the day is open
@@ -17,6 +19,7 @@
 //                                      and write every box shown to stderr
 
 #include "Clock.h"
+#include "ExportCommand.h"
 #include "FolderCommands.h"
 #include "GuardedApplication.h"
 #include "MessageService.h"
@@ -104,12 +107,24 @@ int main(int argc, char** argv)
                                         QStringLiteral("DATE"));
     const QCommandLineOption pdfOption(QStringLiteral("pdf"), QStringLiteral("With --report: the PDF file to write."),
                                        QStringLiteral("OUT"));
+    const QCommandLineOption exportOption(
+        QStringLiteral("export-pg"),
+        QStringLiteral("Copy the day files of the working folder given after it into the PostgreSQL database CONNINFO."),
+        QStringLiteral("CONNINFO"));
+    const QCommandLineOption plantOption(QStringLiteral("plant"),
+                                         QStringLiteral("With --export-pg: the name head office knows the plant by."),
+                                         QStringLiteral("NAME"));
+    const QCommandLineOption fromOption(QStringLiteral("from"),
+                                        QStringLiteral("With --export-pg: the first day, YYYY-MM-DD."), QStringLiteral("DATE"));
+    const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("With --export-pg: the last day, YYYY-MM-DD."),
+                                      QStringLiteral("DATE"));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({helpOption, workdirOption, initOption, demoOption, forceOption, printPdfOption, reportOption,
-                       dateOption, pdfOption, quitOption, answerOption});
+                       dateOption, pdfOption, exportOption, plantOption, fromOption, toOption, quitOption,
+                       answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), QStringLiteral("Reload DIR from its transfer folders, without a question."),
           QStringLiteral("DIR")},
@@ -132,6 +147,17 @@ int main(int argc, char** argv)
         // know the program's name yet.
         print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("mixyard")));
         return 0;
+    }
+    if (parser.isSet(exportOption)) {
+        if (parser.positionalArguments().size() != 1) {
+            print(stderr, QStringLiteral("mixyard: --export-pg CONNINFO --plant NAME [--from DATE] [--to DATE] 다음에 "
+                                         "작업 폴더 하나를 주십시오"));
+            return 2;
+        }
+        return mixyard::runExportCommand(parser.value(exportOption), parser.value(plantOption),
+                                         parser.isSet(fromOption) ? parser.value(fromOption) : QString(),
+                                         parser.isSet(toOption) ? parser.value(toOption) : QString(),
+                                         parser.positionalArguments().first(), stdout, stderr);
     }
     const bool printPdf = parser.isSet(printPdfOption);
     if (printPdf && parser.positionalArguments().size() != 1) {
