@@ -11,6 +11,7 @@ packages=(
   python3 python3-dbfread python3-dbf gdal-bin libshp-dev
   clang-16 libclang-rt-16-dev
   samba qemu-system-x86 busybox-static kmod cpio file
+  postgresql libpq-dev
 )
 
 missing=()

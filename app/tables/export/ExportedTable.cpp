@@ -60,6 +60,16 @@ private:
     unsigned long long hash_ = 0xcbf29ce484222325ULL;
 };
 
+void addFields(Fingerprint& print, const dbf::Schema& schema)
+{
+    for (const dbf::FieldDef& f : schema.fields()) {
+        print.add(f.name);
+        print.add({reinterpret_cast<const char*>(&f.type), 1});
+        print.add({reinterpret_cast<const char*>(&f.length), 1});
+        print.add({reinterpret_cast<const char*>(&f.decimals), 1});
+    }
+}
+
 struct Row {
     std::string text;
     bool deleted;
@@ -116,6 +126,17 @@ const std::vector<const ExportedTable*>& allTables()
     return t;
 }
 
+std::string fingerprintOf(dbf::Table& table)
+{
+    Fingerprint print;
+    addFields(print, table.schema());
+    table.scan([&](const dbf::RecordView& r) {
+        print.add(r.bytes());
+        return true;
+    });
+    return print.text();
+}
+
 ReadTable readForExport(dbf::Table& table, const ExportedTable& as, const std::vector<std::string>& leading)
 {
     const dbf::Schema& schema = table.schema();
@@ -128,12 +149,7 @@ ReadTable readForExport(dbf::Table& table, const ExportedTable& as, const std::v
         throw std::runtime_error(schema.file() + ": 필드 " + as.key + "이(가) 없습니다");
 
     Fingerprint print;
-    for (const dbf::FieldDef& f : schema.fields()) {
-        print.add(f.name);
-        print.add({reinterpret_cast<const char*>(&f.type), 1});
-        print.add({reinterpret_cast<const char*>(&f.length), 1});
-        print.add({reinterpret_cast<const char*>(&f.decimals), 1});
-    }
+    addFields(print, schema);
     std::string prefix;
     for (const std::string& value : leading) {
         appendCopyText(prefix, value);

@@ -47,6 +47,10 @@ ReadTable readForExport(dbf::Table& table, const ExportedTable& as, const std::v
 // A field's column name: its dBASE name in lower case.
 std::string columnName(const std::string& fieldName);
 
+// The fingerprint alone, as readForExport gives it, without decoding a field: what a rerun reads
+// to find the files that did not change.
+std::string fingerprintOf(dbf::Table& table);
+
 // The fingerprint of a day without this file.
 inline const char* noFile = "-";
 

@@ -93,12 +93,22 @@ std::map<std::chrono::year_month_day, DayFilesFound> dayFiles(const ExportReques
     return days;
 }
 
-ReadTable readFile(const std::optional<fs::path>& file, const ExportedTable& as, const std::vector<std::string>& leading)
+// A table file of the folder, opened shared: the desks go on writing while it is read.
+std::optional<dbf::Table> openShared(const std::optional<fs::path>& file)
 {
     if (!file)
-        return {"", noFile, 0};
-    dbf::Table table = dbf::Table::open(*file, {.access = dbf::Access::Shared});
-    return readForExport(table, as, leading);
+        return std::nullopt;
+    return dbf::Table::open(*file, {.access = dbf::Access::Shared});
+}
+
+std::string printOf(std::optional<dbf::Table>& table)
+{
+    return table ? fingerprintOf(*table) : noFile;
+}
+
+ReadTable readFile(std::optional<dbf::Table>& table, const ExportedTable& as, const std::vector<std::string>& leading)
+{
+    return table ? readForExport(*table, as, leading) : ReadTable{"", noFile, 0};
 }
 
 std::string columnList(const ExportedTable& t, const char* prefix)
@@ -116,13 +126,17 @@ void merge(PgConnection& db, const ExportedTable& t, const ReadTable& rows, cons
     db.exec("TRUNCATE " + t.incoming());
     if (!rows.copyText.empty())
         db.copyIn("COPY " + t.incoming() + " FROM STDIN", rows.copyText);
+    // Without statistics the planner takes the fresh rows for none and walks them all for every
+    // stored row.
+    db.exec("ANALYZE " + t.incoming());
     const std::string conflict = "plant, " + std::string(t.daily ? "day, " : "") + t.key;
     db.exec("INSERT INTO " + t.qualified() + " AS t SELECT * FROM " + t.incoming() + " ON CONFLICT (" + conflict +
             ") DO UPDATE SET (" + columnList(t, "") + ") = ROW(" + columnList(t, "EXCLUDED.") + ") WHERE (" +
             columnList(t, "t.") + ") IS DISTINCT FROM (" + columnList(t, "EXCLUDED.") + ")");
     const std::string where = t.daily ? "t.plant = $1 AND t.day = $2::date" : "t.plant = $1";
     db.exec("DELETE FROM " + t.qualified() + " t WHERE " + where + " AND NOT EXISTS (SELECT 1 FROM " + t.incoming() +
-                " i WHERE i." + t.key + " = t." + t.key + ")",
+                " i WHERE i.plant = t.plant" + (t.daily ? " AND i.day = t.day" : "") + " AND i." + t.key + " = t." +
+                t.key + ")",
             scope);
 }
 
@@ -158,11 +172,10 @@ private:
             stored[row[0]] = row[1];
         std::vector<std::pair<const ExportedTable*, ReadTable>> changed;
         for (const ExportedTable& t : masterTables()) {
-            const auto file = findFile(r_.workdir / t.def->folder, t.def->file + ".DBF");
             try {
-                ReadTable rows = readFile(file, t, {r_.plant});
-                if (stored[t.name] != rows.fingerprint)
-                    changed.emplace_back(&t, std::move(rows));
+                auto table = openShared(findFile(r_.workdir / t.def->folder, t.def->file + ".DBF"));
+                if (stored[t.name] != printOf(table))
+                    changed.emplace_back(&t, readFile(table, t, {r_.plant}));
             } catch (const std::exception& e) {
                 failed_ = true;
                 say(err_, "기초 자료 " + t.def->file + "을(를) 읽을 수 없어 보내지 않습니다: " + e.what());
@@ -196,16 +209,20 @@ private:
             const std::string date = isoDate(day);
             ReadTable tickets, orders;
             try {
-                tickets = readFile(files.tickets, ticketsTable(), {r_.plant, date});
-                orders = readFile(files.orders, ordersTable(), {r_.plant, date});
+                auto ticketFile = openShared(files.tickets);
+                auto orderFile = openShared(files.orders);
+                const auto it = stored.find(date);
+                if (it != stored.end() && it->second == std::pair(printOf(ticketFile), printOf(orderFile))) {
+                    ++unchanged;
+                    continue;
+                }
+                // Read again for the rows: what is stored with them is the fingerprint of the very
+                // records sent, also when a desk appended in between.
+                tickets = readFile(ticketFile, ticketsTable(), {r_.plant, date});
+                orders = readFile(orderFile, ordersTable(), {r_.plant, date});
             } catch (const std::exception& e) {
                 failed_ = true;
                 say(err_, date + ": 일자 파일을 읽을 수 없어 보내지 않습니다: " + e.what());
-                continue;
-            }
-            const auto it = stored.find(date);
-            if (it != stored.end() && it->second == std::pair(tickets.fingerprint, orders.fingerprint)) {
-                ++unchanged;
                 continue;
             }
             try {

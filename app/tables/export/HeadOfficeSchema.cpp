@@ -142,7 +142,7 @@ std::string sessionStatements()
 {
     std::string sql;
     for (const ExportedTable* t : allTables())
-        sql += "CREATE TEMP TABLE IF NOT EXISTS in_" + t->name + " (LIKE " + t->qualified() + ");\n";
+        sql += "CREATE TEMP TABLE IF NOT EXISTS in_" + t->name + " (LIKE " + t->qualified() + " INCLUDING INDEXES);\n";
     return sql;
 }
 
