@@ -39,6 +39,11 @@ inline constexpr char helpPrintPdf[] = "송장 양식 LAYOUT 을 인쇄 버퍼�
 inline constexpr char helpReport[] = "KIND 종류(1, 3, 4, 5, 6, 7)의 일보를 인쇄합니다.";
 inline constexpr char helpDate[] = "--report 와 함께: 날짜 YYYY-MM-DD.";
 inline constexpr char helpPdf[] = "--report 와 함께: 쓸 PDF 파일.";
+inline constexpr char helpExport[] = "뒤에 주는 작업 폴더의 일자 파일을 PostgreSQL 데이터베이스 CONNINFO 로 보냅니다.";
+inline constexpr char helpPlant[] = "--export-pg 와 함께: 본사가 이 공장을 부르는 이름.";
+inline constexpr char helpFrom[] = "--export-pg 와 함께: 첫 날, YYYY-MM-DD.";
+inline constexpr char helpTo[] = "--export-pg 와 함께: 마지막 날, YYYY-MM-DD.";
+inline constexpr char exportTakesFolder[] = "--export-pg CONNINFO --plant NAME [--from DATE] [--to DATE] 다음에 작업 폴더 하나를 주십시오";
 inline constexpr char helpXlsx[] = "--report 와 함께: 쓸 Excel 파일.";
 inline constexpr char helpReload[] = "DIR 을 전송 폴더의 자료로 다시 받습니다 (묻지 않습니다).";
 inline constexpr char helpCheck[] = "작업 폴더 DIR 의 모든 테이블을 검사합니다.";
@@ -54,9 +59,11 @@ inline constexpr char installedForced[] = " (기존 설치 위에)";
 // --print-pdf and --report.
 inline constexpr char notATicketLayout[] = "--print-pdf 는 송장 양식 SONG1x, SONG2x, SONG3x 만 인쇄합니다: \"%1\"";
 inline constexpr char notAKind[] = "--report 는 일보 종류 1, 3, 4, 5, 6, 7 중 하나를 받습니다: \"%1\"";
-inline constexpr char notADate[] = "--date 는 YYYY-MM-DD 형식의 날짜를 받습니다: \"%1\"";
+// %1 the option (--date, --from, --to), %2 what was given.
+inline constexpr char notADate[] = "%1 는 YYYY-MM-DD 형식의 날짜를 받습니다: \"%2\"";
 inline constexpr char dateOutOfRange[] =
-    "--date \"%1\": 일 파일 이름에는 연도가 두 자리로 들어가므로 %2 부터 %3 까지의 날짜만 씁니다";
+    "%1 \"%2\": 일 파일 이름에는 연도가 두 자리로 들어가므로 %3 부터 %4 까지의 날짜만 씁니다";
+inline constexpr char fromAfterTo[] = "--from %1 이(가) --to %2 보다 늦습니다";
 inline constexpr char noDayFile[] = "%1 의 일 파일이 없습니다: %2";
 
 // The output file of --print-pdf and --report.

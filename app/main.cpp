@@ -14,6 +14,8 @@
 //   mixyard [--workdir DIR] --report KIND --date YYYY-MM-DD [--pdf OUT.pdf] [--xlsx OUT.xlsx]
 //                                      print the daily report of kind KIND for that day into a PDF file
 //                                      and/or an Excel workbook
+//   mixyard --export-pg CONNINFO --plant NAME [--from DATE] [--to DATE] DIR
+//                                      the plant's day files into the head office's database
 //
 // Two options exist for the tests only and are hidden from --help:
 //   --test-quit-after-open             end through the normal exit path once the day is open
@@ -22,6 +24,7 @@
 
 #include "Clock.h"
 #include "CommandLineTexts.h"
+#include "ExportCommand.h"
 #include "FolderCommands.h"
 #include "GuardedApplication.h"
 #include "MessageService.h"
@@ -151,12 +154,17 @@ int main(int argc, char** argv)
     const QCommandLineOption dateOption(QStringLiteral("date"), text(t::helpDate), QStringLiteral("DATE"));
     const QCommandLineOption pdfOption(QStringLiteral("pdf"), text(t::helpPdf), QStringLiteral("OUT"));
     const QCommandLineOption xlsxOption(QStringLiteral("xlsx"), text(t::helpXlsx), QStringLiteral("OUT"));
+    const QCommandLineOption exportOption(QStringLiteral("export-pg"), text(t::helpExport), QStringLiteral("CONNINFO"));
+    const QCommandLineOption plantOption(QStringLiteral("plant"), text(t::helpPlant), QStringLiteral("NAME"));
+    const QCommandLineOption fromOption(QStringLiteral("from"), text(t::helpFrom), QStringLiteral("DATE"));
+    const QCommandLineOption toOption(QStringLiteral("to"), text(t::helpTo), QStringLiteral("DATE"));
     QCommandLineOption quitOption(QStringLiteral("test-quit-after-open"));
     quitOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption answerOption(QStringLiteral("test-answer"), QString(), QStringLiteral("yes|no"));
     answerOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({helpOption, versionOption, workdirOption, initOption, demoOption, demoDayOption, forceOption,
-                       printPdfOption, reportOption, dateOption, pdfOption, xlsxOption, quitOption, answerOption});
+                       printPdfOption, reportOption, dateOption, pdfOption, xlsxOption, exportOption, plantOption,
+                       fromOption, toOption, quitOption, answerOption});
     const std::pair<QCommandLineOption, mixyard::FolderCommand> folderCommands[] = {
         {{QStringLiteral("reload"), text(t::helpReload), QStringLiteral("DIR")}, mixyard::FolderCommand::Reload},
         {{QStringLiteral("check"), text(t::helpCheck), QStringLiteral("DIR")}, mixyard::FolderCommand::Check},
@@ -190,6 +198,16 @@ int main(int argc, char** argv)
             print(stderr, QStringLiteral("mixyard: ") + text(t::emptyValue).arg(QStringLiteral("--") + name));
             return 1;
         }
+    }
+    if (parser.isSet(exportOption)) {
+        if (parser.positionalArguments().size() != 1) {
+            print(stderr, QStringLiteral("mixyard: ") + text(t::exportTakesFolder));
+            return 2;
+        }
+        return mixyard::runExportCommand(parser.value(exportOption), parser.value(plantOption),
+                                         parser.isSet(fromOption) ? parser.value(fromOption) : QString(),
+                                         parser.isSet(toOption) ? parser.value(toOption) : QString(),
+                                         parser.positionalArguments().first(), stdout, stderr);
     }
     const bool printPdf = parser.isSet(printPdfOption);
     if (printPdf && parser.positionalArguments().size() != 1) {

@@ -14,6 +14,7 @@ packages=(
   samba qemu-system-x86 busybox-static kmod cpio file
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   googletest wine64
+  postgresql libpq-dev
 )
 
 missing=()

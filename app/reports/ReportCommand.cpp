@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CommandLineTexts.h"
 #include "CommandOutput.h"
+#include "DayArgument.h"
 #include "DailyReport.h"
 #include "ProgramState.h"
 #include "ReportPrint.h"
@@ -13,7 +14,6 @@
 #include "tables/Workspace.h"
 #include "TerminalLine.h"
 
-#include <QRegularExpression>
 
 #include <exception>
 #include <optional>
@@ -26,21 +26,6 @@ namespace {
 
 namespace t = texts::commandLine;
 
-// The day of --date: exactly YYYY-MM-DD (no time, no sign, no blanks), within the years the
-// day files can name.
-std::variant<QDate, QString> reportDate(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    const QDate date = form.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!date.isValid())
-        return QString::fromUtf8(t::notADate).arg(text);
-    if (date.year() < tables::DayFiles::firstYear || date.year() > tables::DayFiles::lastYear)
-        return QString::fromUtf8(t::dateOutOfRange)
-            .arg(text, QDate(tables::DayFiles::firstYear, 1, 1).toString(Qt::ISODate),
-                 QDate(tables::DayFiles::lastYear, 12, 31).toString(Qt::ISODate));
-    return date;
-}
-
 } // namespace
 
 int printReportCommand(const std::filesystem::path& workdir, const QString& kindText, const QString& dateText,
@@ -52,7 +37,7 @@ int printReportCommand(const std::filesystem::path& workdir, const QString& kind
         sayOnTerminal(err, QString::fromUtf8(t::notAKind).arg(kindText));
         return 1;
     }
-    const auto asked = reportDate(dateText);
+    const auto asked = dayArgument(QStringLiteral("--date"), dateText);
     if (const auto* refused = std::get_if<QString>(&asked)) {
         sayOnTerminal(err, *refused);
         return 1;
