@@ -26,9 +26,8 @@ inline void writeGeneratedDay(const std::filesystem::path& dir, std::chrono::yea
     tables::Workspace ws(dir);
     constexpr int orders = 40;
     const auto customer = [&](int order) { return std::to_string((order % 3 + 1) * 100000 + seed % 7 * 10 + order); };
-    tables::WorkArea& s = ws.open(tables::area::CHUL_YEJUNG, "CHUL_YEJUNG", day.schedule);
-    for (int order = 1; order <= orders; ++order) {
-        dbf::Record r = s.table().blank();
+    // What an order and each of its tickets carry alike.
+    const auto setOrder = [&](dbf::Record& r, int order) {
         r.setNumber("CODE", order);
         r.setText("SCODE", customer(order));
         r.setText("SAHO", "거래처 " + std::to_string(order));
@@ -36,6 +35,11 @@ inline void writeGeneratedDay(const std::filesystem::path& dir, std::chrono::yea
         r.setText("HYUN", "현장 " + std::to_string(order));
         r.setText("BCODE", "1-" + std::to_string(200 + order % 8 * 10));
         r.setText("BHAP", "25-" + std::to_string(200 + order % 8 * 10) + "-150");
+    };
+    tables::WorkArea& s = ws.open(tables::area::CHUL_YEJUNG, "CHUL_YEJUNG", day.schedule);
+    for (int order = 1; order <= orders; ++order) {
+        dbf::Record r = s.table().blank();
+        setOrder(r, order);
         r.setNumber("YE", 30 + pick(20) * 6);
         r.setDeleted(pick(13) == 0);
         s.append(r);
@@ -46,13 +50,7 @@ inline void writeGeneratedDay(const std::filesystem::path& dir, std::chrono::yea
         dbf::Record r = a.table().blank();
         const int order = pick(orders) + 1;
         r.setNumber("CONO", i);
-        r.setNumber("CODE", order);
-        r.setText("SCODE", customer(order));
-        r.setText("SAHO", "거래처 " + std::to_string(order));
-        r.setText("HCODE", std::to_string(1000 + order));
-        r.setText("HYUN", "현장 " + std::to_string(order));
-        r.setText("BCODE", "1-" + std::to_string(200 + order % 8 * 10));
-        r.setText("BHAP", "25-" + std::to_string(200 + order % 8 * 10) + "-150");
+        setOrder(r, order);
         const int truck = pick(60);
         r.setText("CNO", std::to_string(1000 + truck));
         r.setText("NAME", "기사" + std::to_string(truck % 45));

@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "TempDir.h"
 #include "TestApplication.h"
+#include "TwoPlantFolder.h"
 #include "panel/PanelTexts.h"
 #include "shipping/BatchSender.h"
 #include "shipping/LoadingQueue.h"
@@ -69,18 +70,7 @@ TEST_P(DeskPorts, TheOfficeDeskStartsWithoutErrorBoxes)
     if (c.deskFile)
         desk.write(c.deskFile);
     TempDir dir;
-    tables::installWorkingFolder(dir.path(), {.demo = true});
-    {
-        // Two plants, port 1 and port 2.
-        std::fstream config(dir.path() / "config.chu", std::ios::in | std::ios::out | std::ios::binary);
-        config.seekp(4);
-        config.put('2');
-        config.seekp(8);
-        config.put('1');
-        config.seekp(20);
-        config.put('2');
-        std::ofstream(dir.path() / "ports.chu") << "1=/nonexistent/plant-desk-adapter-1\n2=/nonexistent/plant-desk-adapter-2\n";
-    }
+    layTwoPlantFolder(dir.path(), "/nonexistent/plant-desk-adapter-1", "/nonexistent/plant-desk-adapter-2");
     ScriptedMessages messages(MessageService::Button::Yes);
     SystemClock clock;
     Program program(ProgramOptions{dir.path()}, messages, clock);

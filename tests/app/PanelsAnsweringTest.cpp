@@ -9,6 +9,7 @@
 #include "MessageService.h"
 #include "Program.h"
 #include "TestApplication.h"
+#include "TwoPlantFolder.h"
 #include "shipping/LoadingQueue.h"
 #include "shipping/Plant.h"
 #include "shipping/BatchSender.h"
@@ -81,19 +82,7 @@ TEST(PanelsAnswering, KeysTypedBetweenPanelMessagesActOnWhatTheOperatorChose)
     PtyPair pty1;
     PtyPair pty2;
     TempDir dir;
-    tables::installWorkingFolder(dir.path(), {.demo = true});
-    {
-        // Two plants, port 1 and port 2 on the ptys.
-        std::fstream config(dir.path() / "config.chu", std::ios::in | std::ios::out | std::ios::binary);
-        config.seekp(4);
-        config.put('2');
-        config.seekp(8);
-        config.put('1');
-        config.seekp(20);
-        config.put('2');
-        std::ofstream ports(dir.path() / "ports.chu");
-        ports << "1=" << pty1.programEnd().toStdString() << "\n2=" << pty2.programEnd().toStdString() << "\n";
-    }
+    layTwoPlantFolder(dir.path(), pty1.programEnd().toStdString(), pty2.programEnd().toStdString());
     const QStringList quick{"--batch-size", "6", "--first-batch", "120", "--next-batch", "120", "--end", "120",
                             "--next", "200"};
     Simulator sim1(pty1.panelEnd(), quick);

@@ -42,38 +42,15 @@ struct Result {
     std::string out, err;
 };
 
-Result runExport(const std::vector<std::string>& args)
-{
-    TempDir io;
-    const std::string outFile = (io.path() / "out").string(), errFile = (io.path() / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr))
-            ::_exit(126);
-        std::vector<std::string> all{"--export-pg"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv{const_cast<char*>(MIXYARD_TEST_BIN "/mixyard")};
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    const int code = waitExit(pid);
-    const auto slurp = [](const std::string& f) {
-        std::ifstream in(f);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    return {code, slurp(outFile), slurp(errFile)};
-}
-
-pid_t startExport(const std::vector<std::string>& args)
+// Starts mixyard --export-pg ARGS with its output into the files named (or nowhere).
+pid_t startExport(const std::vector<std::string>& args, const std::string& outFile = "/dev/null",
+                  const std::string& errFile = "/dev/null")
 {
     std::vector<std::string> all{"--export-pg"};
     all.insert(all.end(), args.begin(), args.end());
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+        if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr))
             ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(MIXYARD_TEST_BIN "/mixyard")};
         for (auto& a : all)
@@ -83,6 +60,20 @@ pid_t startExport(const std::vector<std::string>& args)
         ::_exit(127);
     }
     return pid;
+}
+
+std::string slurp(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Result runExport(const std::vector<std::string>& args)
+{
+    TempDir io;
+    const std::string outFile = (io.path() / "out").string(), errFile = (io.path() / "err").string();
+    const int code = waitExit(startExport(args, outFile, errFile));
+    return {code, slurp(outFile), slurp(errFile)};
 }
 
 double number(const std::string& text)
@@ -220,12 +211,14 @@ protected:
     }
 
     // Every exported row of a plant, in key order, as one text: equal texts, equal databases.
-    std::string digest(const std::string& plant) const
+    std::string digest(const std::string& plant, const std::string& database = "") const
     {
         std::string all;
         for (const char* table : {"songjang", "yejung", "ger", "hyun", "baehap", "carno", "goljae", "siment"}) {
-            all += sql(std::string("SELECT md5(coalesce(string_agg(t::text, '|' ORDER BY t::text), '')) FROM mixyard.") +
-                       table + " t WHERE plant = '" + plant + "'");
+            all += server->psql(
+                std::string("SELECT md5(coalesce(string_agg(t::text, '|' ORDER BY t::text), '')) FROM mixyard.") +
+                    table + " t WHERE plant = '" + plant + "'",
+                database.empty() ? db : database);
         }
         return all;
     }
@@ -397,13 +390,7 @@ TEST_F(HeadOfficeExport, ARerunSendsOnlyWhatChangedAndLeavesTheDatabaseEqualToTh
     server->psql("CREATE DATABASE " + db + "_fresh");
     const Result fresh = runExport({server->conninfo(db + "_fresh"), "--plant", "북부", copy.path().string()});
     ASSERT_EQ(fresh.code, 0) << fresh.err;
-    std::string freshDigest;
-    for (const char* table : {"songjang", "yejung", "ger", "hyun", "baehap", "carno", "goljae", "siment"})
-        freshDigest += server->psql(
-            std::string("SELECT md5(coalesce(string_agg(t::text, '|' ORDER BY t::text), '')) FROM mixyard.") + table +
-                " t WHERE plant = '북부'",
-            db + "_fresh");
-    EXPECT_EQ(rerun, freshDigest);
+    EXPECT_EQ(rerun, digest("북부", db + "_fresh"));
     EXPECT_EQ(sql("SELECT lube, chek, bno FROM mixyard.songjang WHERE plant = '북부' AND day = '2026-12-12' AND "
                   "cono = 999"),
               "2.50|0|" + dbf::Table::open(day.tickets).read(1).text("BNO") + "\n");
@@ -484,20 +471,12 @@ TEST_F(HeadOfficeExport, AServerThatStopsMidRunLeavesEveryDayWhole)
     slowDays();
     TempDir io;
     const std::string errFile = (io.path() / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr))
-            ::_exit(126);
-        ::execl(MIXYARD_TEST_BIN "/mixyard", "mixyard", "--export-pg", conninfo().c_str(), "--plant", "북부",
-                folder.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t pid = startExport({conninfo(), "--plant", "북부", folder}, "/dev/null", errFile);
     while (std::stoi(sql("SELECT count(*) FROM mixyard.days")) < 3)
         std::this_thread::sleep_for(milliseconds(20));
     server->stop();
     EXPECT_EQ(waitExit(pid), 1);
-    std::ifstream in(errFile);
-    const std::string err(std::istreambuf_iterator<char>(in), {});
+    const std::string err = slurp(errFile);
     EXPECT_NE(err.find("이 일자는 데이터베이스에 이전 그대로 있습니다"), std::string::npos) << err;
     server->start();
     expectDaysWhole(north->dir.path(), "북부");
