@@ -2,7 +2,8 @@
 """Writes app/tables/dbf/Cp949Map.cpp: the character of every double-byte code of code page 949.
 
 The table is taken from the C library's iconv, the converter the store used to build it from at
-run time, so the codes and characters stay exactly those. Run it again only to change the
+run time, so the codes and characters stay exactly those, with the user-defined area in the
+private-use characters Windows gives it. Run it again only to change the
 table (the result is checked in):
 
     python3 tools/make-cp949-table.py > app/tables/dbf/Cp949Map.cpp
@@ -65,11 +66,26 @@ def code_point(pair):
     return ord(text)
 
 
+def user_defined(lead, trail):
+    """The private-use code point of a code of the user-defined area (C9A1-C9FE, FEA1-FEFE), or 0.
+
+    The C library's converter refuses these codes; Windows gives them U+E000-U+E0BB in this
+    order. Taking them the same way on every desk keeps a user-defined character's bytes through
+    a read and a write, and a Linux and a Windows desk read them alike.
+    """
+    if lead in (0xC9, 0xFE) and 0xA1 <= trail <= 0xFE:
+        return 0xE000 + (0 if lead == 0xC9 else 94) + trail - 0xA1
+    return 0
+
+
 def main():
     points = []
     for lead in LEADS:
         for trail in TRAILS:
-            points.append(code_point(bytes([lead, trail])) if is_trail(trail) else 0)
+            if not is_trail(trail):
+                points.append(0)
+            else:
+                points.append(user_defined(lead, trail) or code_point(bytes([lead, trail])))
     print("// Made by tools/make-cp949-table.py from the C library's iconv; do not edit.")
     print('#include "Cp949Map.h"')
     print()

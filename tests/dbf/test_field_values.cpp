@@ -2,6 +2,7 @@
 // platform's code page converter. Both getters take shortcuts for speed (a scan calls them for
 // every field of every record); these cases hold the shortcuts to the slow, obvious answer.
 
+#include "Cp949Reference.h"
 #include "dbf/Record.h"
 #include "dbf/TextCodec.h"
 
@@ -127,8 +128,10 @@ TEST(Cp949Decode, EveryDoubleByteCodeAgreesWithThePlatformConverter)
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         for (int trail = 0x40; trail <= 0xFF; ++trail) {
             const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
-            std::string want;
-            if (lead != 0x80 && lead != 0xFF && dbf::convertCharset(pair, "CP949", "UTF-8", want) && !want.empty()) {
+            std::string want = lead != 0x80 && lead != 0xFF && trail != 0xFF
+                                   ? referenceCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))
+                                   : std::string();
+            if (!want.empty()) {
                 ++characters;
             } else {
                 want = replacement + (trail < 0x80 ? std::string(1, static_cast<char>(trail)) : replacement);

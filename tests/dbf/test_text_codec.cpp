@@ -1,3 +1,4 @@
+#include "Cp949Reference.h"
 #include "dbf/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -6,19 +7,6 @@
 #include <string>
 
 namespace {
-
-// The character of one double-byte code as the platform converter has it, as UTF-8; empty when it
-// has none (or more than one character, or one beyond the basic plane, which the table leaves out).
-std::string platformCharacter(unsigned char lead, unsigned char trail)
-{
-    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    std::string out;
-    if (!dbf::convertCharset(std::string_view(pair, 2), "CP949", "UTF-8", out))
-        return {};
-    const auto b = static_cast<unsigned char>(out.empty() ? 0 : out[0]);
-    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    return out.size() == length && length <= 3 && b >= 0x80 ? out : std::string();
-}
 
 struct CodecCase {
     const char* utf8;
@@ -76,14 +64,14 @@ TEST(LanguageDriver, KoreanMarksAndOthers)
 }
 
 // The built-in table was generated from the platform converter once; it must still say what the
-// converter says, code by code, in both directions.
+// converter says, code by code, in both directions (the user-defined area as Windows has it).
 TEST(Cp949Table, EveryDoubleByteCodeAsThePlatformConverterHasIt)
 {
     const auto& codec = dbf::TextCodec::cp949();
     int characters = 0;
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
-            const std::string expected = platformCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            const std::string expected = referenceCharacter(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
             const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
             const std::string decoded = codec.decode(pair);
             if (expected.empty()) {
@@ -109,7 +97,7 @@ std::string decodeByCharacter(const std::string& bytes)
             out.push_back(bytes[i++]);
             continue;
         }
-        const std::string c = i + 1 < bytes.size() ? platformCharacter(b, static_cast<unsigned char>(bytes[i + 1])) : "";
+        const std::string c = i + 1 < bytes.size() ? referenceCharacter(b, static_cast<unsigned char>(bytes[i + 1])) : "";
         if (c.empty()) {
             out += "\xEF\xBF\xBD";
             ++i;
