@@ -28,7 +28,7 @@
 #include "program/FolderCommands.h"
 #include "program/GuardedApplication.h"
 #include "program/MessageService.h"
-#include "program/Program.h"
+#include "Program.h"
 #include "print/PdfCommand.h"
 #include "reports/ReportCommand.h"
 #include "tables/Installer.h"

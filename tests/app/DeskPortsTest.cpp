@@ -4,7 +4,7 @@
 #include "program/Clock.h"
 #include "program/MessageService.h"
 #include "program/PortNames.h"
-#include "program/Program.h"
+#include "Program.h"
 #include "TempDir.h"
 #include "TestApplication.h"
 #include "TwoPlantFolder.h"

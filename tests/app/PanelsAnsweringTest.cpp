@@ -7,7 +7,7 @@
 #include "../panel/SimulatorProcess.h"
 #include "program/Clock.h"
 #include "program/MessageService.h"
-#include "program/Program.h"
+#include "Program.h"
 #include "TestApplication.h"
 #include "TwoPlantFolder.h"
 #include "day/LoadingQueue.h"

@@ -4,7 +4,7 @@
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
-#include "program/Program.h"
+#include "Program.h"
 #include "program/ProgramState.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
