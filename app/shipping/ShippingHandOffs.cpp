@@ -1,60 +1,21 @@
 #include "ShippingWindow.h"
 #include "ShippingWindowParts.h"
 
-#include "program/Clock.h"
 #include "program/ErrorHandler.h"
-#include "program/MessageService.h"
-#include "day/Plant.h"
 #include "program/ProgramState.h"
-#include "day/QueueStatus.h"
-#include "day/QueueTexts.h"
-#include "QueueView.h"
-#include "program/ReloadCommand.h"
 #include "ScheduleGrid.h"
-#include "ReturnCommands.h"
 #include "ShippingQueues.h"
 #include "day/ShippingTexts.h"
-#include "program/StartupTexts.h"
 #include "SiteTrucksView.h"
-#include "day/TruckList.h"
 #include "TruckSitesView.h"
-#include "dbf/TextCodec.h"
-#include "grid/EditorLimit.h"
-#include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
 #include "master/MasterForm.h"
-#include "master/MasterForms.h"
-#include "panel/SerialLink.h"
-#include "print/LayoutPrinter.h"
-#include "print/LayoutStore.h"
-#include "reports/ReportScreen.h"
 #include "tickets/FreeIssueScreen.h"
 #include "tickets/TicketListScreen.h"
 #include "tables/Catalog.h"
-#include "tables/DayOpening.h"
 #include "tables/Workspace.h"
 
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QShortcut>
-#include <QRadioButton>
-#include <QStyle>
-#include <QTableView>
-#include <QTimer>
-#include <cmath>
-#include <vector>
 
 namespace mixyard {
 
