@@ -1,9 +1,9 @@
 #include "Program.h"
 
-#include "Clock.h"
-#include "GuardedApplication.h"
-#include "MessageService.h"
-#include "StartupTexts.h"
+#include "program/Clock.h"
+#include "program/GuardedApplication.h"
+#include "program/MessageService.h"
+#include "program/StartupTexts.h"
 #include "shipping/ShippingWindow.h"
 #include "tables/Workspace.h"
 

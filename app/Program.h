@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ErrorHandler.h"
-#include "ProgramState.h"
+#include "program/ErrorHandler.h"
+#include "program/ProgramState.h"
 
 #include <filesystem>
 #include <memory>

@@ -22,12 +22,12 @@
 //   --test-answer yes|no               answer every question by itself (the error box included)
 //                                      and write every box shown to stderr
 
-#include "Clock.h"
-#include "CommandLineTexts.h"
-#include "ExportCommand.h"
-#include "FolderCommands.h"
-#include "GuardedApplication.h"
-#include "MessageService.h"
+#include "program/Clock.h"
+#include "program/CommandLineTexts.h"
+#include "program/ExportCommand.h"
+#include "program/FolderCommands.h"
+#include "program/GuardedApplication.h"
+#include "program/MessageService.h"
 #include "Program.h"
 #include "print/PdfCommand.h"
 #include "reports/ReportCommand.h"

@@ -11,8 +11,8 @@
 // Each is repeated 10 times; the median is the figure to read. The working folder is laid out
 // once per run in a temporary folder.
 
-#include "Clock.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ProgramState.h"
 #include "reports/DailyReport.h"
 #include "reports/MonthTotals.h"
 #include "reports/WorkCopies.h"

@@ -13,13 +13,13 @@
 // The working folder is laid out once per run in a temporary folder (MIXYARD_BENCH_DIR to
 // choose another place).
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
-#include "shipping/DayTotals.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
+#include "day/DayTotals.h"
 #include "shipping/ShippingWindow.h"
-#include "shipping/TruckList.h"
+#include "day/TruckList.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Installer.h"

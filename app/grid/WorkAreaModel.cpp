@@ -1,6 +1,6 @@
 #include "WorkAreaModel.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "tables/Workspace.h"
 
 #include <QBrush>

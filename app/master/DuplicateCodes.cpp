@@ -1,7 +1,7 @@
 #include "DuplicateCodes.h"
 
 #include "MasterTexts.h"
-#include "MessageService.h"
+#include "program/MessageService.h"
 #include "tables/Workspace.h"
 
 namespace mixyard {

@@ -1,10 +1,10 @@
 #include "MasterForm.h"
 
 #include "CodeAllocation.h"
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "MasterTexts.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"

@@ -1,8 +1,8 @@
 #include "MasterForms.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "MasterForm.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

@@ -1,11 +1,11 @@
 #include "MasterSession.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "MasterSearch.h"
 #include "MasterTexts.h"
-#include "MessageService.h"
-#include "MixName.h"
-#include "ProgramState.h"
+#include "program/MessageService.h"
+#include "day/MixName.h"
+#include "program/ProgramState.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

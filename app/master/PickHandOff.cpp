@@ -1,7 +1,7 @@
 #include "PickHandOff.h"
 
-#include "ErrorHandler.h"
-#include "ProgramState.h"
+#include "program/ErrorHandler.h"
+#include "program/ProgramState.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

@@ -1,7 +1,7 @@
 #include "PanelPorts.h"
 
-#include "Clock.h"
-#include "ErrorHandler.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
 
 #include <QTimer>
 

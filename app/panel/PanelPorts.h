@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings.h"
+#include "program/Settings.h"
 #include "SerialLink.h"
 
 #include <QByteArray>

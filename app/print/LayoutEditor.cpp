@@ -3,7 +3,7 @@
 #include "ItemProperties.h"
 #include "LayoutPageView.h"
 #include "LayoutPrinter.h"
-#include "MessageService.h"
+#include "program/MessageService.h"
 #include "LayoutFormat.h"
 #include "PlantIdentity.h"
 #include "PrintTexts.h"

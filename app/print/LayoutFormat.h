@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "Layout.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "LayoutPrinter.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "LayoutRenderer.h"
 #include "PdfTextLayer.h"
 #include "PlantIdentity.h"

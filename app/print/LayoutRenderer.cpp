@@ -1,10 +1,10 @@
 #include "LayoutRenderer.h"
 
 #include "ChartText.h"
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "LayoutFormat.h"
 #include "PrintTexts.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 
 #include <QDate>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "LayoutStore.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "LayoutFormat.h"
-#include "OwnFile.h"
+#include "program/OwnFile.h"
 #include "PrintTexts.h"
 #include "tables/Catalog.h"
 

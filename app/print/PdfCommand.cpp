@@ -1,12 +1,12 @@
 #include "PdfCommand.h"
 
-#include "CommandLineTexts.h"
-#include "CommandOutput.h"
+#include "program/CommandLineTexts.h"
+#include "program/CommandOutput.h"
 #include "LayoutPrinter.h"
 #include "TicketLayouts.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
-#include "TerminalLine.h"
+#include "program/TerminalLine.h"
 
 #include <exception>
 #include <variant>

@@ -1,6 +1,6 @@
 #include "PdfLayoutPrinter.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "PrintTexts.h"
 
 namespace mixyard::print {

@@ -1,6 +1,6 @@
 #include "PlantIdentity.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "PrintTexts.h"
 
 #include <QFile>

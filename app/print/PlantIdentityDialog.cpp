@@ -1,6 +1,6 @@
 #include "PlantIdentityDialog.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "PrintTexts.h"
 
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "ApprovalBoxes.h"
 
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ReportTexts.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"

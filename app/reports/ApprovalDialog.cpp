@@ -1,9 +1,9 @@
 #include "ApprovalDialog.h"
 
 #include "ApprovalBoxes.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "ReportKinds.h"
 #include "ReportTexts.h"
 #include "print/LayoutEditor.h"

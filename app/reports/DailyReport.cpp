@@ -1,10 +1,10 @@
 #include "DailyReport.h"
 
 #include "ChartFeed.h"
-#include "Clock.h"
-#include "ErrorHandler.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
 #include "MonthTotals.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ReportTexts.h"
 #include "Shipped.h"
 #include "tables/Catalog.h"

@@ -1,7 +1,7 @@
 #include "MonthTotals.h"
 
-#include "Clock.h"
-#include "ErrorHandler.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
 #include "ReportTexts.h"
 #include "Shipped.h"
 #include "tables/Catalog.h"

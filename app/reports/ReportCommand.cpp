@@ -1,18 +1,18 @@
 #include "ReportCommand.h"
 
-#include "Clock.h"
-#include "CommandLineTexts.h"
-#include "CommandOutput.h"
-#include "DayArgument.h"
+#include "program/Clock.h"
+#include "program/CommandLineTexts.h"
+#include "program/CommandOutput.h"
+#include "program/DayArgument.h"
 #include "DailyReport.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ReportPrint.h"
 #include "WorkCopies.h"
 #include "print/LayoutPrinter.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
-#include "TerminalLine.h"
+#include "program/TerminalLine.h"
 
 
 #include <exception>

@@ -3,7 +3,7 @@
 #include "ApprovalBoxes.h"
 #include "ChartFeed.h"
 #include "DailyReport.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ReportWorkbook.h"
 #include "print/LayoutPrinter.h"
 #include "tables/Catalog.h"

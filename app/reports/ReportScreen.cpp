@@ -2,9 +2,9 @@
 
 #include "ApprovalDialog.h"
 #include "ChartFeed.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "ReportPrint.h"
 #include "ReportTexts.h"
 #include "WorkCopies.h"

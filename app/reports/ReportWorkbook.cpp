@@ -1,6 +1,6 @@
 #include "ReportWorkbook.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "ReportTexts.h"
 #include "print/LayoutRenderer.h"
 

@@ -1,6 +1,6 @@
 #include "WorkCopies.h"
 
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 #include "tables/dbf/Index.h"

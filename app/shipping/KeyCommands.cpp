@@ -1,7 +1,7 @@
 #include "KeyCommands.h"
 
-#include "Plant.h"
-#include "ProgramState.h"
+#include "day/Plant.h"
+#include "program/ProgramState.h"
 
 #include <Qt>
 

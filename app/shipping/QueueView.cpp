@@ -1,9 +1,9 @@
 #include "QueueView.h"
 
-#include "ErrorHandler.h"
-#include "Plant.h"
-#include "ProgramState.h"
-#include "ShippingTexts.h"
+#include "program/ErrorHandler.h"
+#include "day/Plant.h"
+#include "program/ProgramState.h"
+#include "day/ShippingTexts.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Workspace.h"

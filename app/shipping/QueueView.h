@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingQueue.h"
+#include "day/LoadingQueue.h"
 
 #include <QObject>
 #include <QPointer>

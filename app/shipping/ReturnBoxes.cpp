@@ -1,7 +1,7 @@
 #include "ReturnBoxes.h"
 
-#include "ProgramState.h"
-#include "ReturnTexts.h"
+#include "program/ProgramState.h"
+#include "day/ReturnTexts.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "ReturnIssueBox.h"
 
-#include "ReturnTexts.h"
+#include "day/ReturnTexts.h"
 #include "tables/dbf/Record.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Schedule.h"
+#include "day/Schedule.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BatchSender.h"
-#include "LoadingQueue.h"
-#include "PanelMessages.h"
-#include "QueueScreen.h"
+#include "day/BatchSender.h"
+#include "day/LoadingQueue.h"
+#include "day/PanelMessages.h"
+#include "day/QueueScreen.h"
 #include "QueueView.h"
-#include "ReturnTrips.h"
+#include "day/ReturnTrips.h"
 #include "panel/PanelPorts.h"
 #include "tickets/TicketIssuer.h"
 #include "tickets/TicketScreen.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BasicSettings.h"
-#include "DayTotals.h"
+#include "day/BasicSettings.h"
+#include "day/DayTotals.h"
 #include "KeyCommands.h"
 #include "master/PickHandOff.h"
 #include "panel/PanelPorts.h"

@@ -1,8 +1,8 @@
 #include "SiteTrucksView.h"
 
-#include "ErrorHandler.h"
-#include "TruckList.h"
-#include "TruckViewTexts.h"
+#include "program/ErrorHandler.h"
+#include "day/TruckList.h"
+#include "day/TruckViewTexts.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

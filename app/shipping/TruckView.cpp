@@ -1,8 +1,8 @@
 #include "TruckView.h"
 
-#include "ErrorHandler.h"
-#include "ProgramState.h"
-#include "TruckViewTexts.h"
+#include "program/ErrorHandler.h"
+#include "program/ProgramState.h"
+#include "day/TruckViewTexts.h"
 #include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
 #include "tables/Catalog.h"

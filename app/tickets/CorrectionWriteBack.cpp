@@ -1,9 +1,9 @@
 #include "CorrectionWriteBack.h"
 
-#include "OrderBooking.h"
-#include "ProgramState.h"
+#include "day/OrderBooking.h"
+#include "program/ProgramState.h"
 #include "RecordCopy.h"
-#include "shipping/Schedule.h"
+#include "day/Schedule.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

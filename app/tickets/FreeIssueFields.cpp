@@ -2,7 +2,7 @@
 
 #include "FreeIssueTexts.h"
 #include "grid/EditorLimit.h"
-#include "shipping/BasicSettings.h"
+#include "day/BasicSettings.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

@@ -1,9 +1,9 @@
 #include "FreeIssuePrint.h"
 
 #include "CorrectionWriteBack.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "TicketTexts.h"
 #include "print/LayoutPrinter.h"
 #include "print/PrintData.h"

@@ -1,8 +1,8 @@
 #include "LayoutUpkeepWalk.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "FreeIssueTexts.h"
-#include "MessageService.h"
+#include "program/MessageService.h"
 
 #include <utility>
 

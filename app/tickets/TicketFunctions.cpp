@@ -1,9 +1,9 @@
 #include "TicketFunctions.h"
 
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "OrderBooking.h"
-#include "ProgramState.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "day/OrderBooking.h"
+#include "program/ProgramState.h"
 #include "RecordCopy.h"
 #include "TicketTexts.h"
 #include "print/LayoutPrinter.h"

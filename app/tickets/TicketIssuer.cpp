@@ -1,15 +1,15 @@
 #include "TicketIssuer.h"
 
-#include "Clock.h"
+#include "program/Clock.h"
 #include "RecordCopy.h"
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "TicketNumbers.h"
 #include "TicketScreen.h"
 #include "TicketTexts.h"
 #include "print/LayoutPrinter.h"
 #include "print/PrintData.h"
 #include "print/TicketLayouts.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

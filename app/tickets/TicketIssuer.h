@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shipping/TicketIssue.h"
+#include "day/TicketIssue.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The basic ticket settings: each box's value goes straight into the one HOCHING record.
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "ShippingDay.h"
-#include "shipping/BasicSettings.h"
+#include "day/BasicSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // config.chu: the fixed positions, short and missing files, the serial settings text and which
 // port serves which plant.
 
-#include "MessageService.h"
+#include "program/MessageService.h"
 #include "QtPrinting.h"
-#include "Settings.h"
+#include "program/Settings.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // tot_yejung over a day in the tables: the shipped and trip rules by ticket mark and plant digit,
 // deleted records, and the schedule record that recpos names afterwards.
 
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ShippingDay.h"
-#include "shipping/DayTotals.h"
-#include "shipping/Plant.h"
+#include "day/DayTotals.h"
+#include "day/Plant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Two desks on one working folder: config.chu names the plants' ports for every desk, and each
 // desk's own ports.chu (outside the folder) says which of them it has. The office desk has none.
 
-#include "Clock.h"
-#include "MessageService.h"
-#include "PortNames.h"
+#include "program/Clock.h"
+#include "program/MessageService.h"
+#include "program/PortNames.h"
 #include "Program.h"
 #include "TempDir.h"
 #include "TestApplication.h"
 #include "TwoPlantFolder.h"
 #include "panel/PanelTexts.h"
-#include "shipping/BatchSender.h"
-#include "shipping/LoadingQueue.h"
-#include "shipping/Plant.h"
+#include "day/BatchSender.h"
+#include "day/LoadingQueue.h"
+#include "day/Plant.h"
 #include "shipping/ShippingQueues.h"
 #include "shipping/ShippingWindow.h"
 #include "tables/Installer.h"

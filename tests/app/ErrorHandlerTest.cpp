@@ -1,7 +1,7 @@
 // Err_chk: the error box, byte for byte, and what Yes and No do to the steps of an operation.
 
-#include "ErrorHandler.h"
-#include "MessageService.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
 #include "QtPrinting.h"
 #include "TestApplication.h"
 #include "tables/DayOpening.h"

@@ -2,10 +2,10 @@
 // refresh under an open editor, the current order when the other station moves or adds orders,
 // and the order that a master form's pick writes into.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"

@@ -1,7 +1,7 @@
 // key_chk: which commands a key stands for in the schedule ("예정") and the queue ("입력"),
 // and how the dispatcher carries them out.
 
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "shipping/KeyCommands.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "print/LayoutEditor.h"
-#include "MessageService.h"
+#include "program/MessageService.h"
 #include "PrintTestSupport.h"
 #include "QtPrinting.h"
 #include "TestApplication.h"

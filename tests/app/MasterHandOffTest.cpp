@@ -4,7 +4,7 @@
 
 #include "MasterTestSupport.h"
 #include "master/MasterSession.h"
-#include "master/MixName.h"
+#include "day/MixName.h"
 
 using namespace mixyard;
 using namespace mastertest;

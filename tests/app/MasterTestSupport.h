@@ -3,9 +3,9 @@
 // A working folder opened as the shipping screen opens the day, with the program-wide state in
 // run mode "CHUL", for the pick-and-maintain forms.
 
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "TempDir.h"
 #include "TestApplication.h"
 #include "master/PickHandOff.h"

@@ -1,5 +1,5 @@
 #include "TempDir.h"
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "print/PlantIdentity.h"
 
 #include <gtest/gtest.h>

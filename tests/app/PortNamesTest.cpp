@@ -1,7 +1,7 @@
 // ports.chu: the platform's port names, the overrides of the working folder and those of the
 // desk's own file.
 
-#include "PortNames.h"
+#include "program/PortNames.h"
 #include "QtPrinting.h"
 #include "TempDir.h"
 

@@ -2,7 +2,7 @@
 // normal exit path or through the error box.
 
 #include "ChildProcess.h"
-#include "Clock.h"
+#include "program/Clock.h"
 #include "FolderSnapshot.h"
 #include "QtPrinting.h"
 #include "TempDir.h"

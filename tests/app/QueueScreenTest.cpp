@@ -2,10 +2,10 @@
 // queues, the cells, the confirmation keys, deleting and issuing rows, the selectors, the
 // views' colours and fourth row, and the panel link on an in-memory line.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
@@ -13,7 +13,7 @@
 #include "master/MasterForms.h"
 #include "panel/PanelFrame.h"
 #include "panel/SerialLink.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 #include "shipping/QueueView.h"
 #include "shipping/ShippingQueues.h"
 #include "print/PdfLayoutPrinter.h"

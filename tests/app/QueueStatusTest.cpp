@@ -1,8 +1,8 @@
 // click_chk: the status line for the selected plant's current queue row.
 
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ShippingDay.h"
-#include "shipping/QueueStatus.h"
+#include "day/QueueStatus.h"
 
 #include <gtest/gtest.h>
 

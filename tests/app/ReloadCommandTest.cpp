@@ -1,12 +1,12 @@
 // The reload as the shipping screen runs it: the question, a refused copy, a table another
 // workstation holds, and the end of the program; and the office's folder commands as processes.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "QtPrinting.h"
-#include "ReloadCommand.h"
+#include "program/ReloadCommand.h"
 #include "TableHolder.h"
 #include "TempDir.h"
 #include "TestApplication.h"

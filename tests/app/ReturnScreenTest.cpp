@@ -1,17 +1,17 @@
 // The return-trip and mortar boxes on the real shipping screen: Commandgroup1 beside the queue,
 // F3 and F4, the boxes' entries, and the number cell's second editor that takes the order.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
 #include "panel/SerialLink.h"
 #include "print/PdfLayoutPrinter.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 #include "shipping/QueueView.h"
 #include "shipping/ReturnCommands.h"
 #include "shipping/ShippingWindow.h"

@@ -2,10 +2,10 @@
 // shipped orders, the typed lookups, the two ways to a mix name, schedule-work and restore mode,
 // the order moves, the headers and the truck list caption.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "QtPrinting.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"

@@ -1,10 +1,10 @@
 // The day's schedule as the schedule grid keeps it: order numbers, deletion, the lookups by typed
 // code, the remaining volume, the interval text and the three order moves by record position.
 
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ShippingDay.h"
-#include "master/MixName.h"
-#include "shipping/Schedule.h"
+#include "day/MixName.h"
+#include "day/Schedule.h"
 
 #include <gtest/gtest.h>
 

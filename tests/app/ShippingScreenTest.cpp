@@ -1,16 +1,16 @@
 // The shipping screen over a day of orders and tickets: its controls, totals, grids, command
 // keys, queue selection, options, the basic settings and the exit.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
 #include "Program.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
 #include "reports/ReportScreen.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 #include "shipping/ShippingWindow.h"
 
 #include <QAbstractButton>

@@ -2,10 +2,10 @@
 // handler, on a working folder laid out by the installer.
 
 #include "shipping/ShippingWindow.h"
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "QtPrinting.h"
 #include "TempDir.h"
 #include "TestApplication.h"

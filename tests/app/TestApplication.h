@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuardedApplication.h"
+#include "program/GuardedApplication.h"
 
 #include <QInputDevice>
 #include <QPointingDevice>

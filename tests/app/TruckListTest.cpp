@@ -1,7 +1,7 @@
 // The truck list's rows: trips per truck from the day's tickets.
 
 #include "ShippingDay.h"
-#include "shipping/TruckList.h"
+#include "day/TruckList.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // site's trucks view from the schedule's "차량현황" cell, their search boxes, the exit and the
 // shipping screen disabled meanwhile.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "QtPrinting.h"
 #include "ShippingDay.h"
 #include "TestApplication.h"
 #include "grid/WorkAreaModel.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 #include "shipping/ScheduleGrid.h"
 #include "shipping/ShippingQueues.h"
 #include "shipping/ShippingWindow.h"

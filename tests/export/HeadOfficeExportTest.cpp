@@ -3,11 +3,11 @@
 // meets (a mistyped connection string, a refused login, a server that stops mid-run).
 
 #include "ChildProcess.h"
-#include "Clock.h"
+#include "program/Clock.h"
 #include "FolderSnapshot.h"
 #include "GeneratedMonth.h"
 #include "PgServer.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "TempDir.h"
 #include "reports/DailyReport.h"
 #include "reports/WorkCopies.h"

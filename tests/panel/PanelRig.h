@@ -7,17 +7,17 @@
 #include "app/ShippingDay.h"
 #include "app/TestApplication.h"
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "panel/PanelPorts.h"
-#include "shipping/BatchSender.h"
-#include "shipping/LoadingQueue.h"
-#include "shipping/PanelMessages.h"
-#include "shipping/Plant.h"
-#include "shipping/QueueScreen.h"
-#include "shipping/TicketIssue.h"
+#include "day/BatchSender.h"
+#include "day/LoadingQueue.h"
+#include "day/PanelMessages.h"
+#include "day/Plant.h"
+#include "day/QueueScreen.h"
+#include "day/TicketIssue.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

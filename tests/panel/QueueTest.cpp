@@ -1,7 +1,7 @@
 #include "PanelRig.h"
 
 #include "panel/PanelFrame.h"
-#include "shipping/QueueTexts.h"
+#include "day/QueueTexts.h"
 #include "tables/Catalog.h"
 
 #include <QProcess>

@@ -4,10 +4,10 @@
 // ticket files, the 2nd none; today's tickets and orders are written as ticket issue and the
 // ticket functions leave them.
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "TempDir.h"
 #include "reports/DailyReport.h"
 #include "reports/WorkCopies.h"

@@ -8,7 +8,7 @@
 #include "IssueRig.h"
 
 #include "tickets/CorrectionWriteBack.h"
-#include "tickets/OrderBooking.h"
+#include "day/OrderBooking.h"
 #include "tickets/TicketFunctions.h"
 
 #include <cmath>

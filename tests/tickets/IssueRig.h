@@ -7,12 +7,12 @@
 #include "app/ShippingDay.h"
 #include "app/TestApplication.h"
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "print/PdfLayoutPrinter.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 #include "tickets/TicketIssuer.h"
 #include "tickets/TicketScreen.h"
 

@@ -4,12 +4,12 @@
 #include "IssueRig.h"
 
 #include "panel/PanelPorts.h"
-#include "shipping/BatchSender.h"
-#include "shipping/LoadingQueue.h"
-#include "shipping/QueueScreen.h"
-#include "shipping/QueueTexts.h"
-#include "shipping/ReturnTexts.h"
-#include "shipping/ReturnTrips.h"
+#include "day/BatchSender.h"
+#include "day/LoadingQueue.h"
+#include "day/QueueScreen.h"
+#include "day/QueueTexts.h"
+#include "day/ReturnTexts.h"
+#include "day/ReturnTrips.h"
 
 #include <gtest/gtest.h>
 

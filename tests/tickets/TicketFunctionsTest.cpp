@@ -3,7 +3,7 @@
 // re-issue print, and the functions refused on tickets that no longer count as shipped.
 
 #include "FunctionRig.h"
-#include "shipping/DayTotals.h"
+#include "day/DayTotals.h"
 #include "tickets/TicketTexts.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // from 1 to 1,000 is taken exactly once and every order's totals are those of its tickets.
 
 #include "app/ShippingDay.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 
 #include <QProcess>
 

@@ -7,12 +7,12 @@
 //
 //   ticket_storm WORKDIR DAY PLANT ROW COUNT
 
-#include "Clock.h"
-#include "ErrorHandler.h"
-#include "MessageService.h"
-#include "ProgramState.h"
+#include "program/Clock.h"
+#include "program/ErrorHandler.h"
+#include "program/MessageService.h"
+#include "program/ProgramState.h"
 #include "print/LayoutPrinter.h"
-#include "shipping/Plant.h"
+#include "day/Plant.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"

@@ -1,7 +1,7 @@
 #include "DayTotals.h"
 
 #include "Plant.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

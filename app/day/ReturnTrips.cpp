@@ -1,9 +1,9 @@
 #include "ReturnTrips.h"
 
 #include "LoadingQueue.h"
-#include "MessageService.h"
+#include "program/MessageService.h"
 #include "Plant.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "QueueScreen.h"
 #include "QueueStatus.h"
 #include "QueueTexts.h"
@@ -11,7 +11,7 @@
 #include "TicketIssue.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
-#include "tickets/OrderBooking.h"
+#include "OrderBooking.h"
 
 #include <cmath>
 

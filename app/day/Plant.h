@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "LoadingQueue.h"
 
 #include "BatchSender.h"
-#include "MessageService.h"
+#include "program/MessageService.h"
 #include "Plant.h"
 #include "QueueScreen.h"
 #include "QueueStatus.h"

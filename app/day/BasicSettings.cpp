@@ -1,6 +1,6 @@
 #include "BasicSettings.h"
 
-#include "ErrorHandler.h"
+#include "program/ErrorHandler.h"
 #include "ShippingTexts.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"

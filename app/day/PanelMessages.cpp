@@ -5,7 +5,7 @@
 #include "Plant.h"
 #include "QueueScreen.h"
 #include "TicketIssue.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "panel/PanelMessage.h"
 #include "panel/PanelTexts.h"
 #include "tables/Workspace.h"

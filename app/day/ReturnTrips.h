@@ -1,6 +1,6 @@
 #pragma once
 
-#include "master/MixName.h"
+#include "MixName.h"
 
 #include <QString>
 

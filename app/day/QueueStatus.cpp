@@ -1,7 +1,7 @@
 #include "QueueStatus.h"
 
 #include "Plant.h"
-#include "ProgramState.h"
+#include "program/ProgramState.h"
 #include "ShippingTexts.h"
 #include "tables/Workspace.h"
 

@@ -1,7 +1,7 @@
 #include "Schedule.h"
 
-#include "ProgramState.h"
-#include "master/MixName.h"
+#include "program/ProgramState.h"
+#include "MixName.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
