@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -244,6 +245,46 @@ TEST_F(TableTest, HeldRecordLockIsRetriedThenRefused)
     t.write(r);
     addTicket(t, 2, "B", 1);
     EXPECT_EQ(t.refreshCount(), 2u);
+}
+
+// One station appends without a pause between its appends, each holding the header a while
+// (what follows a ticket in the same hold); the other, which retries a refused header lock only
+// a few times, still gets every one of its appends in, and so does the first.
+TEST_F(TableTest, AnAppendLoopCannotKeepAnotherWriterOutOfTheHeader)
+{
+    const auto p = create();
+    std::atomic<bool> stop{false};
+    std::atomic<int> loopAppends{0};
+    std::thread loop([&] {
+        Table t = Table::open(p, {.locks = {.attempts = 1'000'000, .pause = std::chrono::microseconds(50)}});
+        const dbf::Record r = [&] {
+            dbf::Record blank = t.blank();
+            blank.setNumber("CONO", 1);
+            return blank;
+        }();
+        while (!stop) {
+            t.appendWith([&](Table&) { return r; },
+                         [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+            ++loopAppends;
+        }
+    });
+    while (loopAppends < 10)
+        std::this_thread::yield();
+    Table t = Table::open(p, {.locks = {.attempts = 20, .pause = std::chrono::microseconds(200)}});
+    int refused = 0;
+    for (int i = 0; i < 50; ++i) {
+        try {
+            addTicket(t, 2, "WAIT", 1);
+        } catch (const dbf::LockError&) {
+            ++refused;
+        }
+    }
+    const int before = loopAppends;
+    while (loopAppends < before + 10)
+        std::this_thread::yield();
+    stop = true;
+    loop.join();
+    EXPECT_EQ(refused, 0) << "of 50 appends beside the loop's " << before;
 }
 
 // Marking a record deleted, or restoring it, is a write like any other: while another

@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace dbf {
 namespace {
@@ -30,9 +31,12 @@ namespace {
 //   lockBase + n        record n, held for the moment it is overwritten
 //   lockBase - 1        the open mode: every shared opener holds a read lock on it, an
 //                       exclusive opener a write lock, so the two exclude each other
+//   lockBase - 2        the turn for the header: taken before the header and given back once
+//                       the header is held, so whoever waits for the header holds the turn
 // The same offsets serve the .DBT memo file, whose header lock guards its next free block.
 constexpr std::uint64_t lockBase = 1'000'000'000;
 constexpr std::uint64_t openModeByte = lockBase - 1;
+constexpr std::uint64_t headerTurnByte = lockBase - 2;
 
 constexpr std::size_t memoBlockSize = 512;
 
@@ -44,15 +48,29 @@ public:
     LockGuard(File& file, std::uint64_t offset, File::LockKind kind, const LockPolicy& policy, const char* what)
         : file_(&file), offset_(offset)
     {
-        for (int attempt = 0; attempt < std::max(1, policy.attempts); ++attempt) {
-            if (file.tryLock(offset, 1, kind))
-                return;
-            std::this_thread::sleep_for(policy.pause);
-        }
-        file_ = nullptr;
-        throw LockError(file.name(), std::string(what) + " 잠금이 " + std::to_string(policy.attempts) +
-                                         "번 모두 거절되었습니다 (다른 작업장에서 쓰는 중)");
+        int left = std::max(1, policy.attempts);
+        if (!take(file, offset, kind, policy, left))
+            refuse(file, policy, what);
     }
+
+    // The header lock, taken in turn. A station that lets the header go and takes it again at
+    // once (an append loop) would otherwise find it free every time, while another station that
+    // retries after a pause may land on the held lock every time, for as long as the loop runs:
+    // over a share the two fall into step. The waiter holds the turn, so the loop's next take
+    // waits until the waiter has had the header. The policy's attempts cover both locks.
+    static LockGuard header(File& file, const LockPolicy& policy, const char* what)
+    {
+        int left = std::max(1, policy.attempts);
+        if (!take(file, headerTurnByte, File::LockKind::Write, policy, left))
+            refuse(file, policy, what);
+        const bool got = take(file, lockBase, File::LockKind::Write, policy, left);
+        file.unlock(headerTurnByte, 1);
+        if (!got)
+            refuse(file, policy, what);
+        return LockGuard(file, lockBase);
+    }
+
+    LockGuard(LockGuard&& other) noexcept : file_(std::exchange(other.file_, nullptr)), offset_(other.offset_) {}
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
     ~LockGuard()
@@ -62,6 +80,26 @@ public:
     }
 
 private:
+    // A lock already held.
+    LockGuard(File& file, std::uint64_t offset) : file_(&file), offset_(offset) {}
+
+    // Tries the lock until it is granted or `left` attempts are used up.
+    static bool take(File& file, std::uint64_t offset, File::LockKind kind, const LockPolicy& policy, int& left)
+    {
+        while (left-- > 0) {
+            if (file.tryLock(offset, 1, kind))
+                return true;
+            std::this_thread::sleep_for(policy.pause);
+        }
+        return false;
+    }
+
+    [[noreturn]] static void refuse(const File& file, const LockPolicy& policy, const char* what)
+    {
+        throw LockError(file.name(), std::string(what) + " 잠금이 " + std::to_string(policy.attempts) +
+                                         "번 모두 거절되었습니다 (다른 작업장에서 쓰는 중)");
+    }
+
     File* file_;
     std::uint64_t offset_;
 };
@@ -494,7 +532,12 @@ struct Table::State {
             return LockGuard();
         return LockGuard(file, offset, File::LockKind::Write, options.locks, what);
     }
-    LockGuard lockHeader() { return lock(lockBase, "테이블 헤더"); }
+    LockGuard lockHeader()
+    {
+        if (options.access == Access::Exclusive)
+            return LockGuard();
+        return LockGuard::header(file, options.locks, "테이블 헤더");
+    }
 };
 
 void Table::create(const std::filesystem::path& file, std::span<const FieldDef> fields, const CreateOptions& options)
@@ -1214,7 +1257,7 @@ void Table::syncIndexes()
         return;
     std::optional<LockGuard> lock;
     try {
-        lock.emplace(s_->file, lockBase, File::LockKind::Write, s_->options.locks, "header");
+        lock.emplace(LockGuard::header(s_->file, s_->options.locks, "테이블 헤더"));
     } catch (const LockError&) {
         // Another workstation keeps the header for longer than the retries last: order this
         // call by the table itself and leave the files to whoever holds the lock.
