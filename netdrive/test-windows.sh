@@ -13,65 +13,26 @@
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD="$ROOT/build-win"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
-NORANDOM=(setarch "$(uname -m)" -R)
-
 passed=${SHAREMOUNT_PASSED:-0}
 failed=${SHAREMOUNT_FAILED:-0}
-
-pass() { passed=$((passed + 1)); echo "ok      $1"; }
-fail() { failed=$((failed + 1)); echo "FAILED  $1"; }
-check() {  # check NAME COMMAND...: one check, passed when the command succeeds
-    local name=$1
-    shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+# shellcheck source=../tools/wine-tests.sh
+source "$ROOT/tools/wine-tests.sh"
 
 # ---- the part that runs on the virtual display (see the end of the file) -----------------
 wine_checks() {
     local prefix log
     prefix=$(mktemp -d /tmp/sharemount-wine.XXXXXX)
     log="$prefix.log"
-    export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ko_KR.UTF-8
+    export LC_ALL=ko_KR.UTF-8
     unset SHAREMOUNT_RECORD
     # shellcheck disable=SC2064
     trap "'$WINESERVER' -k >/dev/null 2>&1; rm -rf '$prefix' '$log'" EXIT
-
-    # Debian's wineserver ends as soon as no wine process is left and the next one boots a new
-    # session; between two cases that can happen at any moment. This one stays until killed.
-    "${NORANDOM[@]}" "$WINESERVER" -p >"$log" 2>&1
-    if ! timeout 300 "${NORANDOM[@]}" "$WINE" wineboot -i >>"$log" 2>&1; then
-        fail "wine prefix created"
-        cat "$log"
-        finish
-    fi
-    pass "wine prefix created"
+    start_wine "$prefix" "$log"
     check "ANSI code page is 949" wine_query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP -- 949
 
     # The cross-built GoogleTest suites, one ctest test per case.
-    local ctest_log="$prefix/ctest.log" summary total bad
-    (cd "$BUILD" && timeout 900 ctest -L netdrive --output-on-failure -j4) >"$ctest_log" 2>&1
-    summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$ctest_log" | tail -1)
-    if [ -n "$summary" ]; then
-        total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
-        bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
-        passed=$((passed + total - bad))
-        failed=$((failed + bad))
-        echo "ctest:  $summary"
-        grep -h '^sharemount-retry: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null | sed 's/^sharemount-retry: /retried: /'
-        [ "$bad" -eq 0 ] || grep -E -A30 '\*\*\*(Failed|Timeout|Exception)|Errors while' "$ctest_log"
-    else
-        fail "ctest ran the cross-built tests"
-        tail -40 "$ctest_log"
-    fi
+    wine_ctest netdrive 4 900 "$prefix/ctest.log"
+    grep -h '^sharemount-retry: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null | sed 's/^sharemount-retry: /retried: /'
 
     # Registration.
     local dll clsid iid libid
@@ -122,8 +83,6 @@ EOF
     check "the password was written nowhere" no_password "$password" "$record" "$prefix/system.reg" "$prefix/user.reg"
     finish
 }
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # wine_query KEY REG-QUERY-ARGS... -- TEXT: the value exists and holds TEXT (no case).
 wine_query() {
@@ -181,20 +140,7 @@ fi
 check "locale ko_KR.UTF-8 available" bash -c "locale -a | grep -qix 'ko_KR.utf8'"
 
 # ---- the cross build ------------------------------------------------------------------------
-build_log=$(mktemp /tmp/sharemount-build.XXXXXX)
-if cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/netdrive/tests/windows/wine-case.sh" >"$build_log" 2>&1 &&
-    cmake --build "$BUILD" --target Sharemount sharemount_core_tests sharemount_adapter_tests \
-        >>"$build_log" 2>&1; then
-    pass "cross build"
-else
-    tail -40 "$build_log"
-    fail "cross build"
-    rm -f "$build_log"
-    finish
-fi
-rm -f "$build_log"
+cross_build Sharemount sharemount_core_tests sharemount_adapter_tests
 
 imports=$(x86_64-w64-mingw32-objdump -p "$BUILD/bin/Sharemount.dll" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
 echo "imports: $(echo $imports)"

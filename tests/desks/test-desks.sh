@@ -10,81 +10,30 @@
 # Every storm also asks, before each read, for a shared lock over the table's data bytes: on
 # Windows a desk's lock there would make the other desk's reads fail (see DeskWorker.cpp).
 # Every wine process runs without address-space randomisation, and one wine server lives from
-# the prefix's creation to the end (as netdrive/test-windows.sh learned).
+# the prefix's creation to the end (tools/wine-tests.sh).
 # Needs the native build (build/bin/desk_worker). Run from anywhere: bash tests/desks/test-desks.sh;
 # ends with "N passed, M failed" and a non-zero status when anything failed.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BUILD="$ROOT/build-win"
+# shellcheck source=../../tools/wine-tests.sh
+source "$ROOT/tools/wine-tests.sh"
 NATIVE="$ROOT/build/bin/desk_worker"
 WINDOWS="$BUILD/bin/desk_worker.exe"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
-NORANDOM=(setarch "$(uname -m)" -R)
 STORM=${DESK_STORM:-200}     # appends per desk and storm
 KILLS=${DESK_KILLS:-4}       # Windows writers killed at a random moment
 STOPS=${DESK_STOPS:-48}      # Windows writers ended at one write call after another
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok      $1"; }
-fail() { failed=$((failed + 1)); echo "FAILED  $1"; }
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
-
-# ---- the cross build ------------------------------------------------------------------------
-build_log=$(mktemp /tmp/desks-build.XXXXXX)
-if cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/netdrive/tests/windows/wine-case.sh" >"$build_log" 2>&1 &&
-    cmake --build "$BUILD" --target desk_worker dbf_windows_tests tables_windows_tests >>"$build_log" 2>&1; then
-    pass "cross build"
-else
-    tail -40 "$build_log"
-    fail "cross build"
-    rm -f "$build_log"
-    finish
-fi
-rm -f "$build_log"
+cross_build desk_worker dbf_windows_tests tables_windows_tests
 [ -x "$NATIVE" ] || { fail "native desk worker built ($NATIVE)"; finish; }
 
-# ---- one wine server for the run ----------------------------------------------------------------
 work=$(mktemp -d /tmp/desks.XXXXXX)
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # shellcheck disable=SC2064
 trap "'$WINESERVER' -k >/dev/null 2>&1; rm -rf '$work'" EXIT
-"${NORANDOM[@]}" "$WINESERVER" -p >"$work/wine.log" 2>&1
-timeout 300 "${NORANDOM[@]}" "$WINE" wineboot -i >>"$work/wine.log" 2>&1
-if [ -f "$WINEPREFIX/system.reg" ] || [ -d "$WINEPREFIX/drive_c/windows" ]; then
-    pass "wine prefix created"
-else
-    cat "$work/wine.log"
-    fail "wine prefix created"
-    finish
-fi
-
-# ---- the cross-built GoogleTest suites ----------------------------------------------------------
-ctest_log="$work/ctest.log"
-(cd "$BUILD" && timeout 1200 ctest -L store-windows --output-on-failure -j2) >"$ctest_log" 2>&1
-summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$ctest_log" | tail -1)
-if [ -n "$summary" ]; then
-    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
-    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
-    passed=$((passed + total - bad))
-    failed=$((failed + bad))
-    echo "ctest:  $summary"
-    [ "$bad" -eq 0 ] || grep -E -A30 '\*\*\*(Failed|Timeout|Exception)|Errors while' "$ctest_log"
-else
-    fail "ctest ran the cross-built tests"
-    tail -40 "$ctest_log"
-fi
+start_wine "$work/prefix" "$work/wine.log"
+wine_ctest store-windows 2 1200 "$work/ctest.log"
 
 # ---- the desks ----------------------------------------------------------------------------------
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # desk linux|windows TABLE ARGS...: one desk's run of the worker on TABLE.
 desk() {
     local side=$1 table=$2
