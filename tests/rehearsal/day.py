@@ -87,7 +87,7 @@ class Day:
                           lambda: [w for w in self.desk.windows(f"^{MAIN}$") if w != self.main], 90)[0]
         self.desk.xdotool("windowmove", "--sync", str(window), "256", "200")
         self.desk.focus(window)
-        self.desk.shot("14-two-desks")
+        self.desk.shot("16-two-desks")
         if self.desk.windows("^에러 발생$"):
             raise RuntimeError("the office desk showed an error box")
         self.desk.key("Escape")
