@@ -25,6 +25,8 @@ fi
 echo done > /a/srv/done
 
 step "share tests" share_tests
+# What the client's kernel said of the share, for whoever reads a failure.
+[ "$failed" = 0 ] || dmesg | grep -i -E 'cifs|smb' | tail -20
 
 # Left to the local runs: the tests that read tables back with Python (the guest has none),
 # and the kill loops and the eight-process index storm, which under emulation alone would take

@@ -83,12 +83,17 @@ private:
     // A lock already held.
     LockGuard(File& file, std::uint64_t offset) : file_(&file), offset_(offset) {}
 
-    // Tries the lock until it is granted or `left` attempts are used up.
+    // Tries the lock until it is granted or `left` attempts are used up. Each refusal also lets
+    // go of the byte: a share client can keep a lock that it has just reported as refused (the
+    // server granted it, the client's own bookkeeping refused it), and left in place that lock
+    // would refuse every later try, this handle's and every other station's, for as long as the
+    // handle is open. Letting go of a lock that this handle does not hold changes nothing.
     static bool take(File& file, std::uint64_t offset, File::LockKind kind, const LockPolicy& policy, int& left)
     {
         while (left-- > 0) {
             if (file.tryLock(offset, 1, kind))
                 return true;
+            file.unlock(offset, 1);
             std::this_thread::sleep_for(policy.pause);
         }
         return false;

@@ -145,6 +145,14 @@ int main(int argc, char** argv)
             return hold(argv[2], std::stoi(argv[3]), argv[4], argv[5]);
         if (op == "server" && argc == 7)
             return server(argv[2], std::stoi(argv[3]), std::stoi(argv[4]), argv[5], std::stoi(argv[6]));
+    } catch (const dbf::LockError& e) {
+        // What the system knew of the file's locks when the retries ran out, for whoever reads
+        // the failure: a lock left behind shows here with its holder.
+        std::fprintf(stderr, "share_worker: %s\n", e.what());
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            std::fprintf(stderr, "  /proc/locks: %s\n", line.c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "share_worker: %s\n", e.what());
         return 1;
