@@ -56,16 +56,16 @@ public:
     // The header lock, taken in turn. A station that lets the header go and takes it again at
     // once (an append loop) would otherwise find it free every time, while another station that
     // retries after a pause may land on the held lock every time, for as long as the loop runs:
-    // over a share the two fall into step. The waiter holds the turn, so the loop's next take
-    // waits until the waiter has had the header. The policy's attempts cover both locks.
+    // over a share the two fall into step. So every taker holds the turn until it has the header;
+    // a station that waits for the header holds the turn meanwhile, and the loop's next take
+    // waits for the turn. The policy's attempts cover both locks.
     static LockGuard header(File& file, const LockPolicy& policy, const char* what)
     {
         int left = std::max(1, policy.attempts);
         if (!take(file, headerTurnByte, File::LockKind::Write, policy, left))
             refuse(file, policy, what);
-        const bool got = take(file, lockBase, File::LockKind::Write, policy, left);
-        file.unlock(headerTurnByte, 1);
-        if (!got)
+        const LockGuard turn(file, headerTurnByte); // given back however the header's take ends
+        if (!take(file, lockBase, File::LockKind::Write, policy, left))
             refuse(file, policy, what);
         return LockGuard(file, lockBase);
     }
