@@ -143,7 +143,9 @@ bool ShippingWindow::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == truckListCaption_) {
         // The truck form to keep the trucks (head 10, pick mode).
-        errors_.runStep(QStringLiteral("truckListCaption"), [this] { screens_.openMasterForm(this, {MasterKind::Trucks, MasterFormOpening::Way::TruckList}); });
+        errors_.runStep(QStringLiteral("truckListCaption"), [this] {
+            screens_.openMasterForm(this, {MasterKind::Trucks, MasterFormOpening::Way::TruckList});
+        });
         return true;
     } else if (event->type() == QEvent::FocusOut) {
         // Leaving the batch volume of either plant puts the focus back on the schedule grid.

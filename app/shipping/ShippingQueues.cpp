@@ -22,7 +22,8 @@ namespace mixyard {
 ShippingQueues::ShippingQueues(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
                                MessageService& messages, const Clock& clock, ScreenOpener& screens,
                                panel::PanelPorts::LinkFactory makeLink, Window window, QObject* parent)
-    : QObject(parent), state_(state), workspace_(workspace), errors_(errors), screens_(screens), window_(std::move(window)),
+    : QObject(parent), state_(state), workspace_(workspace), errors_(errors), screens_(screens),
+      window_(std::move(window)),
       ports_(new panel::PanelPorts(clock, errors, std::move(makeLink), this)),
       tickets_(screens.ticketIssue(*this, *window_.printer)),
       sender_(workspace, state, *ports_, *this), queue_(workspace, state, messages, *this, *tickets_, sender_),
