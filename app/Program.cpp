@@ -1,4 +1,5 @@
 #include "Program.h"
+#include "ProgramScreens.h"
 
 #include "program/Clock.h"
 #include "program/GuardedApplication.h"
@@ -46,8 +47,9 @@ int Program::run()
     // 3. The first values (amsx "0" to "9", no row issued, not busy, work 1, isediting no).
     state_ = ProgramState{};
 
-    // 4. The window, 1020 x 768, and its first caption.
-    window_ = std::make_unique<ShippingWindow>(state_, *workspace_, errors_, messages_, clock_);
+    // 4. The window, 1020 x 768, and its first caption; the screens it opens.
+    screens_ = std::make_unique<ProgramScreens>(state_, *workspace_, errors_, messages_, clock_);
+    window_ = std::make_unique<ShippingWindow>(state_, *workspace_, errors_, messages_, clock_, *screens_);
     window_->setWindowTitle(QString::fromUtf8(texts::captionPreparing));
 
     // 5. The settings.

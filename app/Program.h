@@ -14,6 +14,7 @@ namespace mixyard {
 
 class Clock;
 class MessageService;
+class ProgramScreens;
 class ShippingWindow;
 
 struct ProgramOptions {
@@ -57,6 +58,7 @@ private:
     ProgramState state_;
     ErrorHandler errors_;
     std::unique_ptr<tables::Workspace> workspace_;
+    std::unique_ptr<ProgramScreens> screens_; // after the tables, before the window that opens them
     std::unique_ptr<ShippingWindow> window_;
 };
 

@@ -13,6 +13,7 @@
 // The working folder is laid out once per run in a temporary folder (MIXYARD_BENCH_DIR to
 // choose another place).
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -194,7 +195,8 @@ void OpenTheDay_screen(benchmark::State& s)
     for (auto _ : s) {
         ProgramState state;
         tables::Workspace ws(workdir());
-        ShippingWindow window(state, ws, errors, messages, clock);
+        ProgramScreens screens(state, ws, errors, messages, clock);
+        ShippingWindow window(state, ws, errors, messages, clock, screens);
         window.load();
         benchmark::DoNotOptimize(window.totals());
     }

@@ -24,7 +24,7 @@
 #include "tables/Installer.h"
 #include "tables/Workspace.h"
 #include "tickets/TicketIssuer.h"
-#include "tickets/TicketScreen.h"
+#include "day/TicketScreen.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,16 +1,7 @@
 #include "MasterFormTraits.h"
 
-#include "tables/Catalog.h"
-
 namespace mixyard {
 namespace {
-
-using tables::catalog::BAEHAP;
-using tables::catalog::CARNO;
-using tables::catalog::GER;
-using tables::catalog::GOLJAE;
-using tables::catalog::HYUN;
-using tables::catalog::SIMENT;
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -25,9 +16,6 @@ std::vector<MasterFormTraits> makeTable()
     t.push_back({
         .kind = MasterKind::Customers,
         .formName = "ger",
-        .table = &GER,
-        .codeField = "GCODE",
-        .nameField = "GERAE",
         .codeTag = "T_CODE",
         .nameTag = "T_SAHO",
         .codeWidth = 6,
@@ -59,9 +47,6 @@ std::vector<MasterFormTraits> makeTable()
     t.push_back({
         .kind = MasterKind::Sites,
         .formName = "hyun",
-        .table = &HYUN,
-        .codeField = "HCODE",
-        .nameField = "HYUNJANG",
         .codeTag = "T_HCODE",
         .nameTag = "T_HSAHO",
         .codeWidth = 4,
@@ -93,9 +78,6 @@ std::vector<MasterFormTraits> makeTable()
     t.push_back({
         .kind = MasterKind::Trucks,
         .formName = "car",
-        .table = &CARNO,
-        .codeField = "CNO",
-        .nameField = "NAME",
         .codeTag = "T_CODE",
         .nameTag = "T_NAME",
         .codeWidth = 4,
@@ -126,9 +108,6 @@ std::vector<MasterFormTraits> makeTable()
     t.push_back({
         .kind = MasterKind::Aggregates,
         .formName = "gol",
-        .table = &GOLJAE,
-        .codeField = "GNO",
-        .nameField = "GOL",
         .codeTag = "T_CODE",
         .nameTag = "T_SAHO",
         .codeWidth = 1,
@@ -156,9 +135,6 @@ std::vector<MasterFormTraits> makeTable()
     t.push_back({
         .kind = MasterKind::Cements,
         .formName = "siment",
-        .table = &SIMENT,
-        .codeField = "SNO",
-        .nameField = "SIMENT",
         .codeTag = "T_CODE",
         .nameTag = "T_SAHO",
         .codeWidth = 1,
@@ -188,9 +164,6 @@ std::vector<MasterFormTraits> makeTable()
     t.push_back({
         .kind = MasterKind::MixDesigns,
         .formName = "bhap",
-        .table = &BAEHAP,
-        .codeField = "BCODE",
-        .nameField = "TYPE",
         .codeTag = "T_CODE",
         .nameTag = "T_SAHO",
         .codeWidth = 5,
@@ -224,6 +197,13 @@ std::vector<MasterFormTraits> makeTable()
         .maximisable = true,
     });
 
+    // The table and its code and name fields are the master table's own.
+    for (MasterFormTraits& form : t) {
+        const MasterTable& master = masterTable(form.kind);
+        form.table = master.table;
+        form.codeField = master.codeField;
+        form.nameField = master.nameField;
+    }
     return t;
 }
 

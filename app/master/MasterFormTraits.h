@@ -1,5 +1,7 @@
 #pragma once
 
+#include "day/MasterTables.h"
+
 #include <QString>
 
 #include <vector>
@@ -9,16 +11,6 @@ struct TableDef;
 }
 
 namespace mixyard {
-
-// The master tables kept and picked from by the pick-and-maintain forms.
-enum class MasterKind {
-    Customers,  // ger, GER
-    Sites,      // hyun, HYUN
-    Trucks,     // car, CARNO
-    Aggregates, // gol, GOLJAE
-    Cements,    // siment, SIMENT
-    MixDesigns, // bhap, BAEHAP
-};
 
 // How a form's grid cells answer the keys.
 enum class KeyHandling {
@@ -74,9 +66,10 @@ struct ColumnTraits {
 struct MasterFormTraits {
     MasterKind kind;
     QString formName; // the form's object name: ger, hyun, car, gol, siment, bhap
-    const tables::TableDef* table;
-    QString codeField;
-    QString nameField;
+    // The master table's own (masterTable), filled in from there.
+    const tables::TableDef* table = nullptr;
+    QString codeField = {};
+    QString nameField = {};
     QString codeTag;
     QString nameTag;
     int codeWidth;

@@ -1,7 +1,7 @@
 #include "MasterSession.h"
 
 #include "program/ErrorHandler.h"
-#include "MasterSearch.h"
+#include "day/MasterSearch.h"
 #include "MasterTexts.h"
 #include "program/MessageService.h"
 #include "day/MixName.h"

@@ -2,7 +2,7 @@
 
 #include "DuplicateCodes.h"
 #include "MasterFormTraits.h"
-#include "PickHandOff.h"
+#include "day/PickHandOff.h"
 
 #include <QString>
 

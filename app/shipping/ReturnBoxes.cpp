@@ -1,5 +1,6 @@
 #include "ReturnBoxes.h"
 
+#include "LineEditText.h"
 #include "program/ProgramState.h"
 #include "day/ReturnTexts.h"
 

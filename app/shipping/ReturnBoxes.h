@@ -1,6 +1,6 @@
 #pragma once
 
-#include "master/PickHandOff.h"
+#include "day/PickHandOff.h"
 
 #include <QFrame>
 #include <QObject>
@@ -19,7 +19,6 @@ class Workspace;
 namespace mixyard {
 
 class ErrorHandler;
-class MasterForms;
 class ReturnTrips;
 struct ProgramState;
 

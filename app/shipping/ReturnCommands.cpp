@@ -10,8 +10,7 @@
 #include "day/ReturnTexts.h"
 #include "day/ReturnTrips.h"
 #include "ShippingQueues.h"
-#include "master/MasterForm.h"
-#include "master/MasterForms.h"
+#include "handoff/ScreenOpener.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -32,9 +31,9 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
 ReturnCommands::ReturnCommands(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                               MasterForms& forms, ShippingQueues& queues, ReturnTrips& returns, QWidget* screen,
+                               ScreenOpener& screens, ShippingQueues& queues, ReturnTrips& returns, QWidget* screen,
                                std::function<void(const QString&)> status)
-    : QObject(screen), state_(state), workspace_(workspace), errors_(errors), forms_(forms), queues_(queues),
+    : QObject(screen), state_(state), workspace_(workspace), errors_(errors), screens_(screens), queues_(queues),
       returns_(returns), screen_(screen), status_(std::move(status))
 {
     group_ = new QWidget(screen);
@@ -162,7 +161,7 @@ void ReturnCommands::mortarRatioLeft(QChar ratio)
 void ReturnCommands::openMixDesigns(const QString& lookCode)
 {
     if (auto* box = qobject_cast<MortarBox*>(state_.mol_name.data()))
-        forms_.openToPick(MasterKind::MixDesigns, box, lookCode, 1);
+        screens_.openMasterForm(box, {MasterKind::MixDesigns, MasterFormOpening::Way::Pick, lookCode, 1});
 }
 
 } // namespace mixyard

@@ -15,7 +15,7 @@ class Workspace;
 namespace mixyard {
 
 class ErrorHandler;
-class MasterForms;
+class ScreenOpener;
 class ReturnTrips;
 class ShippingQueues;
 struct ProgramState;
@@ -26,7 +26,7 @@ struct ProgramState;
 class ReturnCommands : public QObject {
     Q_OBJECT
 public:
-    ReturnCommands(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors, MasterForms& forms,
+    ReturnCommands(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors, ScreenOpener& screens,
                    ShippingQueues& queues, ReturnTrips& returns, QWidget* screen,
                    std::function<void(const QString&)> status);
 
@@ -49,7 +49,7 @@ private:
     ProgramState& state_;
     tables::Workspace& workspace_;
     ErrorHandler& errors_;
-    MasterForms& forms_;
+    ScreenOpener& screens_;
     ShippingQueues& queues_;
     ReturnTrips& returns_;
     QWidget* screen_;

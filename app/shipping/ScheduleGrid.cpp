@@ -7,8 +7,7 @@
 #include "day/ShippingTexts.h"
 #include "grid/GridEditorDelegate.h"
 #include "grid/WorkAreaModel.h"
-#include "master/MasterForm.h"
-#include "master/MasterForms.h"
+#include "handoff/ScreenOpener.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -143,9 +142,9 @@ std::optional<double> numberOf(const QVariant& value)
 } // namespace
 
 ScheduleGrid::ScheduleGrid(QTableView* view, ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                           MessageService& messages, MasterForms& forms, Screen screen, QObject* parent)
+                           MessageService& messages, ScreenOpener& screens, Screen screen, QObject* parent)
     : QObject(parent), view_(view), state_(state), workspace_(workspace), errors_(errors), messages_(messages),
-      forms_(forms), screen_(std::move(screen)), schedule_(workspace, state)
+      screens_(screens), screen_(std::move(screen)), schedule_(workspace, state)
 {
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     view_->setItemDelegate(new ScheduleDelegate(
@@ -421,7 +420,7 @@ bool ScheduleGrid::frozen()
 
 void ScheduleGrid::openToPick(int kind, const QString& lookCode)
 {
-    forms_.openToPick(static_cast<MasterKind>(kind), screen_.caller, lookCode, 0);
+    screens_.openMasterForm(screen_.caller, {static_cast<MasterKind>(kind), MasterFormOpening::Way::Pick, lookCode});
 }
 
 void ScheduleGrid::openLater(int kind, const QString& lookCode)
@@ -683,7 +682,7 @@ void ScheduleGrid::headerClicked(int column)
     if (column == C::CustomerCode || column == C::SiteCode)
         return;
     if (const auto kind = maintainedFrom(column))
-        forms_.openForMaintenance(*kind, screen_.caller, cellText(column));
+        screens_.openMasterForm(screen_.caller, {*kind, MasterFormOpening::Way::Maintenance, cellText(column)});
 }
 
 void ScheduleGrid::rightClicked(const QModelIndex& index)
@@ -704,8 +703,8 @@ void ScheduleGrid::rightClicked(const QModelIndex& index)
         column != C::MixCode)
         return;
     view_->setCurrentIndex(index);
-    forms_.openForMaintenance(*maintainedFrom(column), screen_.caller,
-                              model_->index(index.row(), column).data().toString());
+    screens_.openMasterForm(screen_.caller, {*maintainedFrom(column), MasterFormOpening::Way::Maintenance,
+                                             model_->index(index.row(), column).data().toString()});
 }
 
 QString ScheduleGrid::toolTip(const QModelIndex& index) const

@@ -19,14 +19,14 @@ class Workspace;
 namespace mixyard {
 
 class ErrorHandler;
-class MasterForms;
+class ScreenOpener;
 class MessageService;
 class WorkAreaModel;
 struct ProgramState;
 
 // The day schedule grid (Grid3) of the shipping screen: its seventeen columns and the
 // deletion-mark column of restore mode, colours, keys, double-clicks, header clicks, the
-// lookups and the order moves. The screen gives it the view, the master forms and its own
+// lookups and the order moves. The screen gives it the view, the seam to the master forms and its own
 // status line, totals and command keys; the work on the tables is Schedule's.
 class ScheduleGrid : public QObject {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
     };
 
     ScheduleGrid(QTableView* view, ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                 MessageService& messages, MasterForms& forms, Screen screen, QObject* parent = nullptr);
+                 MessageService& messages, ScreenOpener& screens, Screen screen, QObject* parent = nullptr);
     ~ScheduleGrid() override;
 
     // Builds (or rebuilds) the model over CHUL_YEJUNG for the mode `work`, the focus on "No".
@@ -111,7 +111,7 @@ private:
     tables::Workspace& workspace_;
     ErrorHandler& errors_;
     MessageService& messages_;
-    MasterForms& forms_;
+    ScreenOpener& screens_;
     Screen screen_;
     Schedule schedule_;
     std::unique_ptr<WorkAreaModel> model_;

@@ -11,9 +11,7 @@
 #include "dbf/TextCodec.h"
 #include "grid/GridView.h"
 #include "grid/WorkAreaModel.h"
-#include "master/MasterForm.h"
-#include "reports/ReportScreen.h"
-#include "tickets/TicketListScreen.h"
+#include "handoff/ScreenOpener.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -168,7 +166,7 @@ void ShippingWindow::buildControls()
         queueViews_[static_cast<std::size_t>(p - 1)] = grid;
         queues_->bind(p, grid, input);
     }
-    returnCommands_ = new ReturnCommands(state_, workspace_, errors_, *masterForms_, *queues_, queues_->returns(), screen,
+    returnCommands_ = new ReturnCommands(state_, workspace_, errors_, screens_, *queues_, queues_->returns(), screen,
                                          [this](const QString& text) { setStatus(text); });
 
     // The truck list.
@@ -315,11 +313,10 @@ void ShippingWindow::buildControls()
 
     connect(button("Command7", u(t::ticketManagement), 4, 368, 90), &QPushButton::clicked, this, [this] {
         errors_.runStep(QStringLiteral("Command7"), [this] {
-            TicketListScreen::open(this, {workspace_, state_, errors_, messages_, *printer_,
-                                          [this](const QString& text) { setStatus(text); }, [this] { tot_yejung(); },
-                                          [this] { refreshShared(); },
-                                          [this] { returnCommands_->openReturnIssue(); },
-                                          [this] { openFreeIssue(true); }});
+            screens_.openTicketList(this, {*printer_, [this](const QString& text) { setStatus(text); },
+                                           [this] { tot_yejung(); }, [this] { refreshShared(); },
+                                           [this] { returnCommands_->openReturnIssue(); },
+                                           [this] { openFreeIssue(true); }});
         });
     });
     connect(button("Command8", u(t::freeIssue), 98, 368, 90), &QPushButton::clicked, this, [this] {
@@ -327,8 +324,7 @@ void ShippingWindow::buildControls()
     });
     connect(button("Command10", u(t::dailyReport), 192, 368, 90), &QPushButton::clicked, this, [this] {
         errors_.runStep(QStringLiteral("Command10"), [this] {
-            reports::ReportScreen::open(this, {workspace_, state_, errors_, messages_, clock_, *printer_,
-                                               print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT)});
+            screens_.openReports(this, *printer_);
         });
     });
 
@@ -378,7 +374,7 @@ void ShippingWindow::buildGrids()
         screen.totals = [this] { tot_yejung(); };
         screen.keyCheck = [this](const QString& context, int key) { return key_chk(context, key); };
         screen.openTruckView = [this](std::uint32_t order) { openSiteTrucks(order); };
-        schedule_ = std::make_unique<ScheduleGrid>(grid3_, state_, workspace_, errors_, messages_, *masterForms_,
+        schedule_ = std::make_unique<ScheduleGrid>(grid3_, state_, workspace_, errors_, messages_, screens_,
                                                    std::move(screen));
         schedule_->build();
     }

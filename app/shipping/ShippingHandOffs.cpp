@@ -9,9 +9,7 @@
 #include "SiteTrucksView.h"
 #include "TruckSitesView.h"
 #include "grid/WorkAreaModel.h"
-#include "master/MasterForm.h"
-#include "tickets/FreeIssueScreen.h"
-#include "tickets/TicketListScreen.h"
+#include "handoff/ScreenOpener.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -26,28 +24,23 @@ void ShippingWindow::openFreeIssue(bool correction)
 {
     // A correction is opened over the ticket management screen, a free issue over this one.
     QWidget* caller = correction ? state_.sujung_name.data() : this;
-    FreeIssueScreen* screen = FreeIssueScreen::open(
-        caller, correction ? FreeIssueScreen::Mode::Correction : FreeIssueScreen::Mode::Free,
-        {workspace_, state_, errors_, messages_, *printer_, *masterForms_, clock_,
-         print::LayoutStore(workspace_.workdir() / tables::catalog::PRINT),
-         [this](const QString& text) { setStatus(text); },
-         [this] {
-             // The corrected ticket's order is the schedule's current record now.
-             if (schedule_) {
-                 schedule_->reload();
-                 schedule_->showRecpos();
-             }
-             tot_yejung();
-             if (auto* list = qobject_cast<TicketListScreen*>(state_.sujung_name.data()))
-                 list->model()->reload();
-         },
-         [this](bool shown) { menuBar()->setVisible(shown); }});
-    if (!screen)
-        return;
-    // The shipper's name may have changed in the settings record.
-    connect(screen, &FreeIssueScreen::closed, this, [this] {
-        errors_.runStep(QStringLiteral("tepo_song closed"), [this] { refreshSettingBoxes(); });
-    });
+    screens_.openFreeIssue(caller, correction,
+                           {*printer_, [this](const QString& text) { setStatus(text); },
+                            [this] {
+                                // The corrected ticket's order is the schedule's current record now.
+                                if (schedule_) {
+                                    schedule_->reload();
+                                    schedule_->showRecpos();
+                                }
+                                tot_yejung();
+                            },
+                            [this](bool shown) { menuBar()->setVisible(shown); },
+                            [this] {
+                                // The shipper's name may have changed in the settings record.
+                                errors_.runStep(QStringLiteral("tepo_song closed"),
+                                                [this] { refreshSettingBoxes(); });
+                            },
+                            this});
 }
 
 void ShippingWindow::showTruckOfTicket(const QString& truck)

@@ -7,8 +7,7 @@
 #include "day/QueueTexts.h"
 #include "ShippingQueues.h"
 #include "day/ShippingTexts.h"
-#include "master/MasterForm.h"
-#include "master/MasterForms.h"
+#include "handoff/ScreenOpener.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,7 +143,9 @@ bool ShippingWindow::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == truckListCaption_) {
         // The truck form to keep the trucks (head 10, pick mode).
-        errors_.runStep(QStringLiteral("truckListCaption"), [this] { masterForms_->openTrucksFromTruckList(this); });
+        errors_.runStep(QStringLiteral("truckListCaption"), [this] {
+            screens_.openMasterForm(this, {MasterKind::Trucks, MasterFormOpening::Way::TruckList});
+        });
         return true;
     } else if (event->type() == QEvent::FocusOut) {
         // Leaving the batch volume of either plant puts the focus back on the schedule grid.

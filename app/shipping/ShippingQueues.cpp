@@ -5,9 +5,9 @@
 #include "program/PortNames.h"
 #include "program/ProgramState.h"
 #include "day/QueueStatus.h"
+#include "day/TicketIssue.h"
 #include "program/Settings.h"
-#include "master/MasterForm.h"
-#include "master/MasterForms.h"
+#include "handoff/ScreenOpener.h"
 #include "tables/Workspace.h"
 
 #include <QAbstractButton>
@@ -20,14 +20,15 @@
 namespace mixyard {
 
 ShippingQueues::ShippingQueues(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                               MessageService& messages, const Clock& clock, MasterForms& forms,
+                               MessageService& messages, const Clock& clock, ScreenOpener& screens,
                                panel::PanelPorts::LinkFactory makeLink, Window window, QObject* parent)
-    : QObject(parent), state_(state), workspace_(workspace), errors_(errors), forms_(forms), window_(std::move(window)),
+    : QObject(parent), state_(state), workspace_(workspace), errors_(errors), screens_(screens),
+      window_(std::move(window)),
       ports_(new panel::PanelPorts(clock, errors, std::move(makeLink), this)),
-      tickets_(workspace, state, clock, *window_.printer, errors, *this),
-      sender_(workspace, state, *ports_, *this), queue_(workspace, state, messages, *this, tickets_, sender_),
-      returns_(workspace, state, *this, queue_, tickets_, messages),
-      panelMessages_(state, *this, queue_, sender_, tickets_)
+      tickets_(screens.ticketIssue(*this, *window_.printer)),
+      sender_(workspace, state, *ports_, *this), queue_(workspace, state, messages, *this, *tickets_, sender_),
+      returns_(workspace, state, *this, queue_, *tickets_, messages),
+      panelMessages_(state, *this, queue_, sender_, *tickets_)
 {
     ports_->setReceiver([this](int p, const QByteArray& text) { panelMessages_.bp_comm(plant(p), text); });
 }
@@ -198,7 +199,7 @@ void ShippingQueues::openTruckPick(const Plant& p, int row)
         errors_.runStep(QStringLiteral("truck pick"), [&] {
             selectPlant(state_, plantNumber);
             state_.*plant(plantNumber).currentRow = row;
-            if (forms_.openToPick(MasterKind::Trucks, window_.caller, QString(), 0))
+            if (screens_.openMasterForm(window_.caller, {MasterKind::Trucks, MasterFormOpening::Way::Pick}))
                 pick_ = Pick{plantNumber, row};
         });
     });

@@ -6,9 +6,8 @@
 #include "day/QueueScreen.h"
 #include "QueueView.h"
 #include "day/ReturnTrips.h"
+#include "day/TicketScreen.h"
 #include "panel/PanelPorts.h"
-#include "tickets/TicketIssuer.h"
-#include "tickets/TicketScreen.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,7 +29,8 @@ namespace mixyard {
 
 class Clock;
 class ErrorHandler;
-class MasterForms;
+class ScreenOpener;
+class TicketIssue;
 class MessageService;
 struct Plant;
 struct ProgramState;
@@ -61,7 +61,7 @@ public:
     };
 
     ShippingQueues(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors, MessageService& messages,
-                   const Clock& clock, MasterForms& forms, panel::PanelPorts::LinkFactory makeLink, Window window,
+                   const Clock& clock, ScreenOpener& screens, panel::PanelPorts::LinkFactory makeLink, Window window,
                    QObject* parent = nullptr);
     ~ShippingQueues() override;
 
@@ -111,10 +111,10 @@ private:
     ProgramState& state_;
     tables::Workspace& workspace_;
     ErrorHandler& errors_;
-    MasterForms& forms_;
+    ScreenOpener& screens_;
     Window window_;
     panel::PanelPorts* ports_;
-    TicketIssuer tickets_;
+    std::unique_ptr<TicketIssue> tickets_;
     BatchSender sender_;
     LoadingQueue queue_;
     ReturnTrips returns_;

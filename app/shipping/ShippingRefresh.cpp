@@ -6,8 +6,8 @@
 #include "ScheduleGrid.h"
 #include "ShippingQueues.h"
 #include "day/ShippingTexts.h"
+#include "LineEditText.h"
 #include "grid/WorkAreaModel.h"
-#include "master/MasterForm.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 

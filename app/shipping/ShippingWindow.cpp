@@ -13,8 +13,7 @@
 #include "program/StartupTexts.h"
 #include "TruckSitesView.h"
 #include "grid/WorkAreaModel.h"
-#include "master/MasterForm.h"
-#include "master/MasterForms.h"
+#include "handoff/ScreenOpener.h"
 #include "print/LayoutPrinter.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
@@ -38,10 +37,11 @@ using namespace shipping_window;
 
 
 ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                               MessageService& messages, const Clock& clock, panel::PanelPorts::LinkFactory makeLink,
+                               MessageService& messages, const Clock& clock, ScreenOpener& screens,
+                               panel::PanelPorts::LinkFactory makeLink,
                                print::LayoutPrinter* printer, QWidget* parent)
     : QMainWindow(parent), state_(state), workspace_(workspace), errors_(errors), messages_(messages), clock_(clock),
-      keys_(state), settings_(workspace)
+      screens_(screens), keys_(state), settings_(workspace)
 {
     setObjectName(QStringLiteral("mixyard"));
     setFixedSize(rules::windowWidth, rules::windowHeight);
@@ -54,7 +54,6 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     printer_ = printer;
 
     // Made before the controls, so that they go before the views they work on.
-    masterForms_ = new MasterForms(state_, workspace_, errors_, messages_, this);
     ShippingQueues::Window lent;
     lent.caller = this;
     lent.setStatus = [this](const QString& text) { setStatus(text); };
@@ -70,7 +69,7 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
     lent.printer = printer_;
     if (!makeLink)
         makeLink = [] { return std::make_unique<panel::QtSerialLink>(); };
-    queues_ = new ShippingQueues(state_, workspace_, errors_, messages_, clock_, *masterForms_, std::move(makeLink),
+    queues_ = new ShippingQueues(state_, workspace_, errors_, messages_, clock_, screens_, std::move(makeLink),
                                  std::move(lent), this);
     buildControls();
 
@@ -131,7 +130,7 @@ ShippingWindow::ShippingWindow(ProgramState& state, tables::Workspace& workspace
         qApp->installEventFilter(this);
     });
 
-    connect(masterForms_, &MasterForms::formClosed, this, [this] {
+    screens_.whenMasterFormCloses(this, [this] {
         errors_.runStep(QStringLiteral("after the master form"), [this] {
             if (schedule_)
                 schedule_->reload();

@@ -3,7 +3,7 @@
 #include "day/BasicSettings.h"
 #include "day/DayTotals.h"
 #include "KeyCommands.h"
-#include "master/PickHandOff.h"
+#include "day/PickHandOff.h"
 #include "panel/PanelPorts.h"
 
 #include <QMainWindow>
@@ -30,9 +30,9 @@ namespace mixyard {
 
 class Clock;
 class ErrorHandler;
-class MasterForms;
 class MessageService;
 class ScheduleGrid;
+class ScreenOpener;
 class ReturnCommands;
 class ShippingQueues;
 class TruckView;
@@ -54,6 +54,7 @@ struct ProgramState;
 // Every control carries the system's object name (text8, Text1 ... Text31, Command1 ...
 // Command10, Optiongroup1 ... Optiongroup3, mda_Cbo, Combo1, Grid1, Grid2, Grid3, Grid5,
 // Commandgroup2, Check4, Check5). Controls whose work is not built yet are disabled.
+// The other screens are opened through `screens`.
 // The serial lines to the batching panels are made by `makeLink` (QSerialPort unless given).
 // Tickets and reports go to `printer` (the default printer unless given).
 class ShippingWindow : public QMainWindow, public PickReceiver {
@@ -61,7 +62,8 @@ class ShippingWindow : public QMainWindow, public PickReceiver {
 
 public:
     ShippingWindow(ProgramState& state, tables::Workspace& workspace, ErrorHandler& errors,
-                   MessageService& messages, const Clock& clock, panel::PanelPorts::LinkFactory makeLink = {},
+                   MessageService& messages, const Clock& clock, ScreenOpener& screens,
+                   panel::PanelPorts::LinkFactory makeLink = {},
                    print::LayoutPrinter* printer = nullptr, QWidget* parent = nullptr);
     ~ShippingWindow() override;
 
@@ -118,9 +120,6 @@ public:
     WorkAreaModel* scheduleModel() const;
     // The schedule grid's work (null while the schedule is not open).
     ScheduleGrid* schedule() const { return schedule_.get(); }
-    // The master-data forms opened from this screen.
-    MasterForms& masterForms() { return *masterForms_; }
-
     // The picks of the master-data forms.
     void setBoxText(const QString& objectName, const QString& text) override;
     void recordPicked(int area, std::uint32_t recno) override;
@@ -167,6 +166,7 @@ private:
     ErrorHandler& errors_;
     MessageService& messages_;
     const Clock& clock_;
+    ScreenOpener& screens_;
     KeyDispatcher keys_;
     BasicSettings settings_;
     DayTotals totals_;
@@ -196,7 +196,6 @@ private:
     QTimer* clockTimer_ = nullptr;
     QTimer* focusToSchedule_ = nullptr;
 
-    MasterForms* masterForms_ = nullptr;
     ShippingQueues* queues_ = nullptr;
     ReturnCommands* returnCommands_ = nullptr;
     std::unique_ptr<print::LayoutPrinter> ownPrinter_;

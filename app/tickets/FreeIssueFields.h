@@ -1,6 +1,6 @@
 #pragma once
 
-#include "master/MasterFormTraits.h"
+#include "day/MasterTables.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "FreeIssueLookup.h"
 
-#include "master/MasterSearch.h"
-#include "master/PickHandOff.h"
+#include "day/MasterSearch.h"
+#include "day/PickHandOff.h"
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
@@ -38,14 +38,14 @@ std::optional<MasterMatch> byCode(tables::Workspace& workspace, MasterKind kind,
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const MasterFormTraits& traits = traitsOf(kind);
-    tables::WorkArea& master = workspace.area(traits.table->area);
-    const std::uint32_t recno = mastersearch::codeBeginningFromTop(master, traits.codeField, text);
+    const MasterTable& table = masterTable(kind);
+    tables::WorkArea& master = workspace.area(table.table->area);
+    const std::uint32_t recno = mastersearch::codeBeginningFromTop(master, table.codeField, text);
     if (recno == 0)
         return std::nullopt;
     const dbf::Record record = master.table().read(recno);
-    MasterMatch match{QString::fromStdString(record.text(traits.codeField.toStdString())),
-                      QString::fromStdString(record.text(traits.nameField.toStdString()))};
+    MasterMatch match{QString::fromStdString(record.text(table.codeField.toStdString())),
+                      QString::fromStdString(record.text(table.nameField.toStdString()))};
     if (kind == MasterKind::Cements)
         match.fly = flyValue(QString::fromStdString(record.text("FLY")));
     if (kind == MasterKind::MixDesigns)

@@ -10,8 +10,7 @@
 #include "StatusLine.h"
 #include "program/ProgramState.h"
 #include "grid/EditorLimit.h"
-#include "master/MasterForm.h"
-#include "master/MasterForms.h"
+#include "handoff/ScreenOpener.h"
 #include "day/MixName.h"
 #include "print/LayoutEditor.h"
 #include "print/PrintData.h"
@@ -258,7 +257,7 @@ bool FreeIssueScreen::eventFilter(QObject* watched, QEvent* event)
         // nor the screen being disabled while a master-data form is open.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isEnabled() &&
-            !c_.masterForms.current())
+            !c_.screens.masterFormOpen())
             left(b, *f);
         break;
     }
@@ -404,7 +403,7 @@ void FreeIssueScreen::openMaster(MasterKind kind, const QString& lookCode)
 {
     c_.state.look_code = lookCode;
     c_.state.head = 1;
-    c_.masterForms.open(kind, this);
+    c_.screens.openMasterForm(this, {kind});
 }
 
 void FreeIssueScreen::openMortarPick(const QString& ratio)

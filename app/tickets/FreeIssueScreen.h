@@ -1,8 +1,7 @@
 #pragma once
 
 #include "LayoutUpkeepWalk.h"
-#include "master/MasterFormTraits.h"
-#include "master/PickHandOff.h"
+#include "day/PickHandOff.h"
 #include "print/LayoutStore.h"
 
 #include <QPointer>
@@ -23,7 +22,7 @@ namespace mixyard {
 
 class Clock;
 class ErrorHandler;
-class MasterForms;
+class ScreenOpener;
 class MessageService;
 class StatusLine;
 struct FreeIssueField;
@@ -40,7 +39,7 @@ struct FreeIssueContext {
     ErrorHandler& errors;
     MessageService& messages;
     print::LayoutPrinter& printer;
-    MasterForms& masterForms;
+    ScreenOpener& screens; // the master forms of a pick
     const Clock& clock;
     print::LayoutStore layouts;
     std::function<void(const QString&)> showStatus; // the shipping screen's status line

@@ -4,7 +4,7 @@
 #include "RecordCopy.h"
 #include "program/ErrorHandler.h"
 #include "TicketNumbers.h"
-#include "TicketScreen.h"
+#include "day/TicketScreen.h"
 #include "TicketTexts.h"
 #include "print/LayoutPrinter.h"
 #include "print/PrintData.h"

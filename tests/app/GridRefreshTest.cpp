@@ -2,6 +2,7 @@
 // refresh under an open editor, the current order when the other station moves or adds orders,
 // and the order that a master form's pick writes into.
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -120,7 +121,7 @@ protected:
         return out;
     }
 
-    MasterForm* form() { return window.masterForms().current(); }
+    MasterForm* form() { return screens.masterForms().current(); }
     void pickWithEnter()
     {
         ASSERT_NE(form(), nullptr);
@@ -137,7 +138,8 @@ protected:
     ErrorHandler handler{messages, [](int) {}};
     ProgramState state;
     tables::Workspace workspace{day.dir.path()};
-    ShippingWindow window{state, workspace, handler, messages, clock};
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens};
     QTableView* grid = nullptr;
 };
 

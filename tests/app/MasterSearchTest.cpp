@@ -1,7 +1,7 @@
 // The searches of the pick-and-maintain forms: the opening position, the search boxes and Esc.
 
 #include "MasterTestSupport.h"
-#include "master/MasterSearch.h"
+#include "day/MasterSearch.h"
 #include "master/MasterSession.h"
 
 using namespace mixyard;

@@ -8,7 +8,7 @@
 #include "program/ProgramState.h"
 #include "TempDir.h"
 #include "TestApplication.h"
-#include "master/PickHandOff.h"
+#include "day/PickHandOff.h"
 #include "tables/Catalog.h"
 #include "tables/DayOpening.h"
 #include "tables/Installer.h"

@@ -2,6 +2,7 @@
 // queues, the cells, the confirmation keys, deleting and issuing rows, the selectors, the
 // views' colours and fourth row, and the panel link on an in-memory line.
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -151,7 +152,8 @@ protected:
     print::PdfLayoutPrinter printer{print::LayoutStore(day.dir.path() / tables::catalog::PRINT),
                                     day.dir.path() / "printed"};
     int ticketsAtOpen = 0;
-    ShippingWindow window{state, workspace, handler, messages, clock,
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens,
                           [] { return std::make_unique<panel::MemoryLink>(); }, &printer};
 };
 
@@ -257,8 +259,8 @@ TEST_F(QueueScreen, ATypedTruckIsLookedUpAndNoMatchOpensTheTruckPick)
 
     typeInto(1, 2, Q::Truck, QStringLiteral("99"));
     EXPECT_EQ(row(1, 2).text("CNO"), "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.masterForms().current() != nullptr; }, 20'000));
-    MasterForm* form = window.masterForms().current();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screens.masterForms().current() != nullptr; }, 20'000));
+    MasterForm* form = screens.masterForms().current();
     EXPECT_EQ(form->traits().kind, MasterKind::Trucks);
     EXPECT_EQ(state.head, 0);
     EXPECT_EQ(state.form_chk, &window);
@@ -269,7 +271,7 @@ TEST_F(QueueScreen, ATypedTruckIsLookedUpAndNoMatchOpensTheTruckPick)
     EXPECT_FALSE(window.isEnabled()) << "the form holds the screen until it closes";
     form->grid()->setCurrentIndex(form->grid()->model()->index(2, 0));
     QTest::keyClick(form->grid(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.masterForms().current() == nullptr; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screens.masterForms().current() == nullptr; }, 20'000));
     const std::map<std::string, std::string> drivers{{"1021", "김철수"}, {"1022", "이영호"}, {"1035", "박민수"},
                                                      {"2040", "최동욱"}, {"2041", "정상훈"}, {"3107", "강재원"}};
     const std::string picked = row(1, 2).text("CNO");

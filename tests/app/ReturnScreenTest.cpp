@@ -1,6 +1,7 @@
 // The return-trip and mortar boxes on the real shipping screen: Commandgroup1 beside the queue,
 // F3 and F4, the boxes' entries, and the number cell's second editor that takes the order.
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -104,7 +105,8 @@ protected:
     tables::Workspace workspace{day.dir.path()};
     print::PdfLayoutPrinter printer{print::LayoutStore(day.dir.path() / tables::catalog::PRINT),
                                     day.dir.path() / "printed"};
-    ShippingWindow window{state, workspace, handler, messages, clock,
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens,
                           [] { return std::make_unique<panel::MemoryLink>(); }, &printer};
 };
 
@@ -201,7 +203,7 @@ TEST_F(ReturnScreen, RatioWithoutADesignOpensTheMixDesignForm)
 {
     ASSERT_NE(leaveMortarRatio(QStringLiteral("7")), nullptr);
 
-    MasterForm* form = window.masterForms().current();
+    MasterForm* form = screens.masterForms().current();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "bhap");
     EXPECT_EQ(state.head, 1);

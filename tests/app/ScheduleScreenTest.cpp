@@ -2,6 +2,7 @@
 // shipped orders, the typed lookups, the two ways to a mix name, schedule-work and restore mode,
 // the order moves, the headers and the truck list caption.
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -131,7 +132,7 @@ protected:
     }
     std::string field(int code, const char* name) { return order(code).text(name); }
 
-    MasterForm* form() { return window.masterForms().current(); }
+    MasterForm* form() { return screens.masterForms().current(); }
     // Picks the form's current row with Enter, as the operator does; without one, the first row.
     [[nodiscard]] ::testing::AssertionResult pickWithEnter()
     {
@@ -165,7 +166,8 @@ protected:
     ErrorHandler handler{messages, [](int) {}};
     ProgramState state;
     tables::Workspace workspace{day.dir.path()};
-    ShippingWindow window{state, workspace, handler, messages, clock};
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens};
     QTableView* grid = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The shipping screen over a day of orders and tickets: its controls, totals, grids, command
 // keys, queue selection, options, the basic settings and the exit.
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -135,7 +136,8 @@ protected:
     ErrorHandler handler{messages, [this](int code) { terminated.push_back(code); }};
     ProgramState state;
     tables::Workspace workspace{day.dir.path()};
-    ShippingWindow window{state, workspace, handler, messages, clock};
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens};
 };
 
 TEST_F(ShippingScreen, OpensWithTheFrameControlsTheirCaptionsAndTooltips)

@@ -1,6 +1,7 @@
 // The shipping window's frame: its size and name, and the opening of the day through the error
 // handler, on a working folder laid out by the installer.
 
+#include "ProgramScreens.h"
 #include "shipping/ShippingWindow.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
@@ -77,7 +78,8 @@ protected:
     ErrorHandler handler{messages, [this](int code) { terminated.push_back(code); }};
     ProgramState state;
     tables::Workspace workspace{dir.path()};
-    ShippingWindow window{state, workspace, handler, messages, clock};
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens};
     int opened = 0;
     std::vector<QString> captions;
 };

@@ -2,6 +2,7 @@
 // site's trucks view from the schedule's "차량현황" cell, their search boxes, the exit and the
 // shipping screen disabled meanwhile.
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -157,7 +158,8 @@ protected:
     ErrorHandler handler{messages, [this](int code) { terminated.push_back(code); }};
     ProgramState state;
     tables::Workspace workspace{day.dir.path()};
-    ShippingWindow window{state, workspace, handler, messages, clock};
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens};
 };
 
 // Tickets of both plants written out of time order, one deleted, one returned, one carrying

@@ -9,7 +9,7 @@
 #include "print/LayoutPrinter.h"
 #include "day/Plant.h"
 #include "tickets/TicketIssuer.h"
-#include "tickets/TicketScreen.h"
+#include "day/TicketScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "tickets/FreeIssueScreen.h"
 #include "FunctionRig.h"
+#include "ProgramScreens.h"
 #include "PdfText.h"
 #include "master/MasterForm.h"
 #include "master/MasterForms.h"
@@ -70,7 +71,7 @@ struct FreeIssueRig : FunctionRig {
     FreeIssueScreen* open(Mode mode)
     {
         screen = FreeIssueScreen::open(&caller, mode,
-                                       {day.workspace, state, errors, answers, printer, forms, clock,
+                                       {day.workspace, state, errors, answers, printer, screens, clock,
                                         print::LayoutStore(day.dir.path() / tables::catalog::PRINT),
                                         [this](const QString& text) { statuses << text; }, [this] { ++redraws; },
                                         [this](bool shown) { menuBar.push_back(shown); }});
@@ -111,7 +112,8 @@ struct FreeIssueRig : FunctionRig {
     QString bufferText(const char* field) { return QString::fromStdString(buffer().text(field)); }
 
     QWidget caller;
-    MasterForms forms{state, day.workspace, errors, answers};
+    ProgramScreens screens{state, day.workspace, errors, answers, clock};
+    MasterForms& forms = screens.masterForms();
     QPointer<FreeIssueScreen> screen;
     QStringList statuses;
     int redraws = 0;
@@ -400,7 +402,7 @@ TEST(FreeIssueScreen, EscClosesAFreeIssueAndEnablesTheCaller)
                                         rig.errors,
                                         rig.answers,
                                         rig.printer,
-                                        rig.forms,
+                                        rig.screens,
                                         rig.clock,
                                         print::LayoutStore(rig.day.dir.path()),
                                         {},

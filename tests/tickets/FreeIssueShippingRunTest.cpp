@@ -2,6 +2,7 @@
 // screen, and a day's ticket is deleted, restored and corrected on the ticket management screen
 // by keyboard, printed to a PDF, and the shipping screen's totals follow.
 
+#include "ProgramScreens.h"
 #include "PdfText.h"
 #include "app/ShippingDay.h"
 #include "app/TestApplication.h"
@@ -112,8 +113,9 @@ protected:
     tables::Workspace workspace{day.dir.path()};
     print::PdfLayoutPrinter printer{print::LayoutStore(day.dir.path() / tables::catalog::PRINT),
                                     day.dir.path() / "printed"};
-    ShippingWindow window{
-        state, workspace, handler, messages, clock, [] { return std::make_unique<panel::MemoryLink>(); }, &printer};
+    ProgramScreens screens{state, workspace, handler, messages, clock};
+    ShippingWindow window{state, workspace, handler, messages, clock, screens
+       , [] { return std::make_unique<panel::MemoryLink>(); }, &printer};
 };
 
 TEST_F(FreeIssueShippingRun, TheFreeIssueButtonOpensTheScreenOverTheShippingScreen)

@@ -14,7 +14,7 @@
 #include "print/PdfLayoutPrinter.h"
 #include "day/Plant.h"
 #include "tickets/TicketIssuer.h"
-#include "tickets/TicketScreen.h"
+#include "day/TicketScreen.h"
 
 #include <QStringList>
 

@@ -17,7 +17,7 @@
 #include "tables/DayOpening.h"
 #include "tables/Workspace.h"
 #include "tickets/TicketIssuer.h"
-#include "tickets/TicketScreen.h"
+#include "day/TicketScreen.h"
 
 #include <QDate>
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "MasterFormTraits.h"
+#include "MasterTables.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace tables {
 class Workspace;
@@ -31,10 +29,6 @@ public:
     // screen redraws what shows it.
     virtual void recordPicked(int area, std::uint32_t recno) = 0;
 };
-
-// Puts `text` into the QLineEdit named `objectName` below `screen`; false when there is none.
-// A screen whose boxes are plain line edits can implement setBoxText with it.
-bool setLineEditText(QWidget& screen, const QString& objectName, const QString& text);
 
 // The row a pick takes, read from the form's table.
 struct PickedRow {

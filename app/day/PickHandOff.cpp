@@ -5,9 +5,6 @@
 #include "tables/Catalog.h"
 #include "tables/Workspace.h"
 
-#include <QLineEdit>
-#include <QWidget>
-
 #include <algorithm>
 
 namespace mixyard {
@@ -164,15 +161,6 @@ HandOff planMixDesign(const ProgramState& state, const PickedRow& row)
 }
 
 } // namespace
-
-bool setLineEditText(QWidget& screen, const QString& objectName, const QString& text)
-{
-    auto* box = screen.findChild<QLineEdit*>(objectName);
-    if (!box)
-        return false;
-    box->setText(text);
-    return true;
-}
 
 HandOff planPick(MasterKind kind, const ProgramState& state, const PickedRow& row)
 {
