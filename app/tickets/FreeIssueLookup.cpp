@@ -44,8 +44,9 @@ std::optional<MasterMatch> byCode(tables::Workspace& workspace, MasterKind kind,
     if (recno == 0)
         return std::nullopt;
     const dbf::Record record = master.table().read(recno);
-    MasterMatch match{QString::fromStdString(record.text(table.codeField.toStdString())),
-                      QString::fromStdString(record.text(table.nameField.toStdString()))};
+    MasterMatch match;
+    match.code = QString::fromStdString(record.text(table.codeField.toStdString()));
+    match.name = QString::fromStdString(record.text(table.nameField.toStdString()));
     if (kind == MasterKind::Cements)
         match.fly = flyValue(QString::fromStdString(record.text("FLY")));
     if (kind == MasterKind::MixDesigns)

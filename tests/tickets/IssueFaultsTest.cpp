@@ -140,8 +140,9 @@ TEST_P(FailedIssue, WritesTicketAndBookingOrNeitherAndSaysWhich)
         EXPECT_EQ(mismatches(rig.table(CHUL_YEJUNG), rig.table(CHUL_SONG)), "");
     }
     EXPECT_GT(failures, 2);
-    if (GetParam() == dbf::WriteFault::Kind::Full)
+    if (GetParam() == dbf::WriteFault::Kind::Full) {
         EXPECT_GT(kept, 0);
+    }
     RecordProperty("failures", failures);
 }
 
