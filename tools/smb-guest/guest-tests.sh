@@ -25,6 +25,11 @@ fi
 echo done > /a/srv/done
 
 step "share tests" share_tests
+# Two appenders on one session beside a third reader is where a client's lock bookkeeping and
+# the server's part ways now and then (a lock kept that was reported refused, one appender shut
+# out by the other's loop): a few more rounds of it.
+step "appends beside opens, five more rounds" share_tests \
+  --gtest_filter='Share.SharedOpensWhileTheOtherStationAppendsAreNeverRefused' --gtest_repeat=5
 # What the client's kernel said of the share, for whoever reads a failure.
 [ "$failed" = 0 ] || dmesg | grep -i -E 'cifs|smb' | tail -20
 
