@@ -69,7 +69,8 @@ const fs::path& workdir()
 {
     static const fs::path dir = [] {
         const char* chosen = std::getenv("MIXYARD_BENCH_DIR");
-        fs::path d = chosen ? fs::path(chosen) : fs::temp_directory_path() / ("mixyard-bench-idle-" + std::to_string(::getpid()));
+        fs::path d = chosen ? fs::path(chosen)
+                            : fs::temp_directory_path() / ("mixyard-bench-idle-" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d);
         tables::installWorkingFolder(d, {.demo = true, .overwrite = true});
@@ -170,13 +171,19 @@ void idle(benchmark::State& s, bool withWriter)
     }
     s.counters["cpu_%"] = share;
     s.counters["tickets"] = dayTickets;
-    for (const auto& m : messages.shown())
-        if (m.text.contains(QStringLiteral("오류")))
-            s.SkipWithError(m.text.toStdString().c_str());
+    // The screen opened without a question or an error box, or the idling was not the screen's.
+    if (!messages.shown().empty())
+        s.SkipWithError(messages.last().text.toStdString().c_str());
 }
 
-void IdleScreen_quiet(benchmark::State& s) { idle(s, false); }
-void IdleScreen_writer(benchmark::State& s) { idle(s, true); }
+void IdleScreen_quiet(benchmark::State& s)
+{
+    idle(s, false);
+}
+void IdleScreen_writer(benchmark::State& s)
+{
+    idle(s, true);
+}
 BENCHMARK(IdleScreen_quiet)->Name("IdleScreen/quiet")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleScreen_writer)->Name("IdleScreen/writer")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -188,10 +195,11 @@ int main(int argc, char** argv)
         return appendEveryInterval(argv[2]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rc = RatioReporter::run(argc, argv,
-                                      {{"idle CPU % (quiet)", "IdleScreen/quiet", nullptr, "< 0.5", false, "cpu_%"},
-                                       {"idle CPU % (a desk writes every 2 s)", "IdleScreen/writer", nullptr, "< 0.5", false, "cpu_%"}},
-                                      "idle CPU: the process's CPU over 10 s of idling, in per cent");
+    const int rc = RatioReporter::run(
+        argc, argv,
+        {{"idle CPU % (quiet)", "IdleScreen/quiet", nullptr, "< 0.5", false, "cpu_%"},
+         {"idle CPU % (a desk writes every 2 s)", "IdleScreen/writer", nullptr, "< 0.5", false, "cpu_%"}},
+        "idle CPU: the process's CPU over 10 s of idling, in per cent");
     if (!std::getenv("MIXYARD_BENCH_DIR"))
         fs::remove_all(workdir());
     return rc;
