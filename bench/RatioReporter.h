@@ -1,7 +1,8 @@
 #pragma once
 
 // Console output as usual, and after the runs the ratios a bench is held to: each line divides
-// one benchmark's real time by another's (the median when the runs are repeated).
+// one benchmark's real time by another's (the median when the runs are repeated), or shows one
+// benchmark's counter when the counter is itself the ratio (a share of CPU over the time that passed).
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@ public:
         const char* b;
         const char* aim;
         bool difference = false; // a's time less b's, in milliseconds, rather than a over b
+        const char* counter = nullptr; // a's counter of this name, rather than a over b (b unused)
     };
 
     RatioReporter(std::vector<Line> lines, const char* note = nullptr) : lines_(std::move(lines)), note_(note) {}
@@ -33,9 +35,11 @@ public:
             const double time = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit); // seconds
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 times_[name] = time;
+                counters_[name] = r.counters;
                 medians_.insert(name);
             } else if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
                 times_[name] = time;
+                counters_[name] = r.counters;
             }
         }
     }
@@ -46,6 +50,13 @@ public:
         if (note_)
             std::printf("(%s)\n", note_);
         for (const Line& l : lines_) {
+            if (l.counter) {
+                const auto c = counters_.find(l.a);
+                if (c == counters_.end() || !c->second.count(l.counter))
+                    continue;
+                std::printf("%-40s %10.3f %8s\n", l.what, c->second.at(l.counter).value, l.aim);
+                continue;
+            }
             const auto a = times_.find(l.a), b = times_.find(l.b);
             if (a == times_.end() || b == times_.end() || (!l.difference && b->second <= 0))
                 continue;
@@ -74,5 +85,6 @@ private:
     std::vector<Line> lines_;
     const char* note_;
     std::map<std::string, double> times_; // seconds
+    std::map<std::string, benchmark::UserCounters> counters_;
     std::set<std::string> medians_;
 };

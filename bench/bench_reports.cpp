@@ -9,7 +9,7 @@
 //   Process/report3             mixyard --report 3 for day 31 into a PDF file as a whole process
 //
 // Each is repeated 10 times; the median is the figure to read. The working folder is laid out
-// once per run in a temporary folder.
+// once per run in a temporary folder and removed at the end.
 
 #include "program/Clock.h"
 #include "program/ProgramState.h"
@@ -192,11 +192,14 @@ BENCHMARK(reportProcess)->Name("Process/report3")->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    return RatioReporter::run(argc, argv,
-                              {
-                                  {"month: ours / plain read", "MonthToYesterday/ours", "MonthToYesterday/plainRead", ""},
-                                  {"month: decode all / plain read", "MonthToYesterday/decodeAll", "MonthToYesterday/plainRead", ""},
-                                  {"process: report 3 / version", "Process/report3", "Process/version", "<= 2"},
-                              },
-                              nullptr, [] { workdir(); });
+    const int rc = RatioReporter::run(
+        argc, argv,
+        {
+            {"month: ours / plain read", "MonthToYesterday/ours", "MonthToYesterday/plainRead", ""},
+            {"month: decode all / plain read", "MonthToYesterday/decodeAll", "MonthToYesterday/plainRead", ""},
+            {"process: report 3 / version", "Process/report3", "Process/version", "<= 2"},
+        },
+        nullptr, [] { workdir(); });
+    fs::remove_all(workdir());
+    return rc;
 }

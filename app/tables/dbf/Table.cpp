@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -746,15 +747,18 @@ void Table::scan(const std::function<bool(const RecordView&)>& visit)
 {
     const std::uint32_t total = s_->readCount();
     const std::size_t length = s_->header.recordLength;
-    const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / length);
-    std::string buffer(perBlock * length, '\0');
+    // A block of at most 1 MB, no larger than the table, and not filled before the read fills
+    // it: a day's file is smaller than a block, and zeroing and faulting in a whole megabyte cost
+    // a month's report more than reading its thirty files.
+    const std::size_t perBlock = std::clamp<std::size_t>((std::size_t{1} << 20) / length, 1, std::max<std::uint32_t>(total, 1));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(perBlock * length);
     for (std::uint32_t first = 1; first <= total;) {
         const std::size_t n = std::min<std::size_t>(perBlock, total - first + 1);
-        const std::size_t got = s_->file.readAt(s_->recordOffset(first), buffer.data(), n * length);
+        const std::size_t got = s_->file.readAt(s_->recordOffset(first), buffer.get(), n * length);
         if (got != n * length)
             throw Error(s_->name, "손상됨: 레코드 " + std::to_string(first + got / length) + "번이 잘려 있습니다");
         for (std::size_t i = 0; i < n; ++i) {
-            if (!visit(RecordView(*s_->schema, buffer.data() + i * length, static_cast<std::uint32_t>(first + i))))
+            if (!visit(RecordView(*s_->schema, buffer.get() + i * length, static_cast<std::uint32_t>(first + i))))
                 return;
         }
         first += static_cast<std::uint32_t>(n);
