@@ -17,6 +17,7 @@
 
 #include "GeneratedMonth.h"
 
+#include "ProgramScreens.h"
 #include "program/Clock.h"
 #include "program/ErrorHandler.h"
 #include "program/MessageService.h"
@@ -155,7 +156,8 @@ void idle(benchmark::State& s, bool withWriter)
     ErrorHandler errors(messages, [](int) {});
     ProgramState state;
     tables::Workspace ws(workdir());
-    ShippingWindow window(state, ws, errors, messages, clock);
+    ProgramScreens screens(state, ws, errors, messages, clock);
+    ShippingWindow window(state, ws, errors, messages, clock, screens);
     window.show();
     window.load();
     runEventLoopFor(settling);
