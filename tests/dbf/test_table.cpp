@@ -249,7 +249,8 @@ TEST_F(TableTest, HeldRecordLockIsRetriedThenRefused)
 
 // One station appends without a pause between its appends, each holding the header a while
 // (what follows a ticket in the same hold); the other, which retries a refused header lock only
-// a few times, still gets every one of its appends in, and so does the first.
+// a few times, still gets every one of its appends in, and so does the first. The retries last
+// a few appends on a local disk; over a share the share tests do this with their own budget.
 TEST_F(TableTest, AnAppendLoopCannotKeepAnotherWriterOutOfTheHeader)
 {
     const auto p = create();

@@ -34,11 +34,13 @@ step "appends beside opens, five more rounds" share_tests \
 [ "$failed" = 0 ] || dmesg | grep -i -E 'cifs|smb' | tail -20
 
 # Left to the local runs: the tests that read tables back with Python (the guest has none),
-# and the kill loops and the eight-process index storm, which under emulation alone would take
-# longer than everything else here (the share tests cover two sessions).
+# the kill loops and the eight-process index storm, which under emulation alone would take
+# longer than everything else here (the share tests cover two sessions), and the append loop
+# beside a writer whose retries last a few local appends (over the share an append takes many
+# times longer; the share tests above take its place).
 mkdir -p /a/tmp
 step "store tests on the share" env TMPDIR=/a/tmp dbf_tests \
-  --gtest_filter='TableTest.*:TableIndexes.*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*'
+  --gtest_filter='TableTest.*:TableIndexes.*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*:*AnAppendLoop*'
 
 mkdir -p /a/rate
 share_worker create /a/rate/R.DBF
