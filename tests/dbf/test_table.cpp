@@ -247,10 +247,11 @@ TEST_F(TableTest, HeldRecordLockIsRetriedThenRefused)
     EXPECT_EQ(t.refreshCount(), 2u);
 }
 
-// One station appends without a pause between its appends, each holding the header a while
-// (what follows a ticket in the same hold); the other, which retries a refused header lock only
-// a few times, still gets every one of its appends in, and so does the first. The retries last
-// a few appends on a local disk; over a share the share tests do this with their own budget.
+// One station appends without a pause between its appends, each holding the header 3 ms (what
+// follows a ticket in the same hold); the other, whose retries of a refused header lock last about
+// seven such holds, still gets every one of its appends in, and so does the first. Taken without
+// a turn, the header goes back to the loop nearly every time and the other is refused. On a local
+// disk; over a share the share tests do this with their own budget.
 TEST_F(TableTest, AnAppendLoopCannotKeepAnotherWriterOutOfTheHeader)
 {
     const auto p = create();
@@ -265,13 +266,13 @@ TEST_F(TableTest, AnAppendLoopCannotKeepAnotherWriterOutOfTheHeader)
         }();
         while (!stop) {
             t.appendWith([&](Table&) { return r; },
-                         [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+                         [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); });
             ++loopAppends;
         }
     });
     while (loopAppends < 10)
         std::this_thread::yield();
-    Table t = Table::open(p, {.locks = {.attempts = 20, .pause = std::chrono::microseconds(200)}});
+    Table t = Table::open(p, {.locks = {.attempts = 100, .pause = std::chrono::microseconds(200)}});
     int refused = 0;
     for (int i = 0; i < 50; ++i) {
         try {
