@@ -36,8 +36,8 @@ step "appends beside opens, five more rounds" share_tests \
 # Left to the local runs: the tests that read tables back with Python (the guest has none),
 # the kill loops and the eight-process index storm, which under emulation alone would take
 # longer than everything else here (the share tests cover two sessions), and the append loop
-# beside a writer whose retries last a few local appends (over the share an append takes many
-# times longer; the share tests above take its place).
+# beside a writer whose retries are counted for a local disk (over the share an append takes
+# many times longer; the share tests above take its place).
 mkdir -p /a/tmp
 step "store tests on the share" env TMPDIR=/a/tmp dbf_tests \
   --gtest_filter='TableTest.*:TableIndexes.*:Files/*:Endings/*:StoppedWrite.*:Index/*:-*DbfPackage*:*FileSizeLimit*:*Killed*:*FourWriters*:*AnAppendLoop*'
