@@ -56,9 +56,7 @@ void ProgramScreens::whenMasterFormCloses(QObject* context, std::function<void()
 
 void ProgramScreens::openTicketList(QWidget* caller, TicketListHooks hooks)
 {
-    TicketListScreen::open(caller, {workspace_, state_, errors_, messages_, hooks.printer, std::move(hooks.showStatus),
-                                    std::move(hooks.recomputeTotals), std::move(hooks.redraw),
-                                    std::move(hooks.openReturnTrip), std::move(hooks.openFreeIssue)});
+    TicketListScreen::open(caller, {workspace_, state_, errors_, messages_, std::move(hooks)});
 }
 
 void ProgramScreens::openFreeIssue(QWidget* caller, bool correction, FreeIssueHooks hooks)

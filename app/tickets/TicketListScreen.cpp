@@ -90,7 +90,7 @@ TicketListScreen* TicketListScreen::open(QWidget* caller, TicketListContext cont
 
 TicketListScreen::TicketListScreen(QWidget* caller, TicketListContext context)
     : QWidget(nullptr, Qt::Window), c_(std::move(context)), caller_(caller),
-      functions_(c_.workspace, c_.state, c_.messages, c_.printer, c_.errors, *this)
+      functions_(c_.workspace, c_.state, c_.messages, c_.hooks.printer, c_.errors, *this)
 {
     setObjectName(QStringLiteral("sujung"));
     setWindowTitle(QString::fromUtf8(t::caption));
@@ -154,7 +154,7 @@ void TicketListScreen::buildControls()
     });
     buttons->addWidget(exit);
     layout->addLayout(buttons, 2, 0, 1, 2);
-    status_ = new StatusLine(this, c_.showStatus);
+    status_ = new StatusLine(this, c_.hooks.showStatus);
     layout->addWidget(status_, 3, 0, 1, 2);
     resize(1000, 600);
 }
@@ -255,10 +255,10 @@ void TicketListScreen::exitToSchedule()
     } else if (c_.state.recpos > 0) {
         schedule.goTo(static_cast<std::uint32_t>(c_.state.recpos));
     }
-    if (c_.redraw)
-        c_.redraw();
-    if (c_.recomputeTotals)
-        c_.recomputeTotals();
+    if (c_.hooks.redraw)
+        c_.hooks.redraw();
+    if (c_.hooks.recomputeTotals)
+        c_.hooks.recomputeTotals();
     close();
 }
 
@@ -328,21 +328,21 @@ void TicketListScreen::showStatus(const QString& text) { status_->showText(text)
 
 void TicketListScreen::recomputeTotals()
 {
-    if (c_.recomputeTotals)
-        c_.recomputeTotals();
+    if (c_.hooks.recomputeTotals)
+        c_.hooks.recomputeTotals();
 }
 
 void TicketListScreen::redraw()
 {
     if (model_)
         model_->reload();
-    if (c_.redraw)
-        c_.redraw();
+    if (c_.hooks.redraw)
+        c_.hooks.redraw();
 }
 
 void TicketListScreen::startReturnTrip()
 {
-    auto openReturnTrip = c_.openReturnTrip;
+    auto openReturnTrip = c_.hooks.openReturnTrip;
     close();
     if (openReturnTrip)
         openReturnTrip();
@@ -350,8 +350,8 @@ void TicketListScreen::startReturnTrip()
 
 void TicketListScreen::openCorrection()
 {
-    if (c_.openFreeIssue)
-        c_.openFreeIssue();
+    if (c_.hooks.openFreeIssue)
+        c_.hooks.openFreeIssue();
 }
 
 } // namespace mixyard

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "TicketFunctions.h"
+#include "handoff/ScreenOpener.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QTableView;
@@ -21,22 +21,13 @@ class StatusLine;
 class WorkAreaModel;
 struct ProgramState;
 
-namespace print {
-class LayoutPrinter;
-}
-
-// What the ticket management screen works with, and what it asks of the shipping screen.
+// What the ticket management screen works with, and what the shipping screen lends it.
 struct TicketListContext {
     tables::Workspace& workspace;
     ProgramState& state;
     ErrorHandler& errors;
     MessageService& messages;
-    print::LayoutPrinter& printer;
-    std::function<void(const QString&)> showStatus;
-    std::function<void()> recomputeTotals; // tot_yejung
-    std::function<void()> redraw;          // the shipping screen, its schedule grid included
-    std::function<void()> openReturnTrip;  // after the screen has closed; may be empty
-    std::function<void()> openFreeIssue;   // correction mode; may be empty
+    TicketListHooks hooks;
 };
 
 // sujung ("송장관리"): the day's tickets in the work list, sorted by a header click, the ticket

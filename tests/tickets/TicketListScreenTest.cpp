@@ -39,10 +39,10 @@ struct ScreenRig : FunctionRig {
 
     TicketListScreen* open()
     {
-        screen = TicketListScreen::open(&caller, {day.workspace, state, errors, answers, printer,
-                                                  [this](const QString& text) { calls << "status " + text; },
-                                                  [this] { calls << QStringLiteral("totals"); },
-                                                  [this] { calls << QStringLiteral("redraw"); }, {}, {}});
+        screen = TicketListScreen::open(&caller, {day.workspace, state, errors, answers,
+                                                  {printer, [this](const QString& text) { calls << "status " + text; },
+                                                   [this] { calls << QStringLiteral("totals"); },
+                                                   [this] { calls << QStringLiteral("redraw"); }, {}, {}}});
         opened.emplace_back(screen);
         return screen;
     }
