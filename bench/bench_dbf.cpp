@@ -255,7 +255,7 @@ void Scan_Ours(benchmark::State& state)
         std::size_t sink = 0;
         double sum = 0.0;
         const auto& fields = t.schema().fields();
-        std::string text; // one buffer for every text field, as a scan that sums or lists does
+        std::string scratch; // one buffer for every text field, as a scan that sums or lists does
         t.scan([&](const dbf::RecordView& r) {
             for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
                 switch (fields[i].type) {
@@ -263,8 +263,7 @@ void Scan_Ours(benchmark::State& state)
                 case FieldType::Date: sink += static_cast<std::size_t>(r.date(i).day); break;
                 case FieldType::Logical: sink += r.logical(i); break;
                 default:
-                    r.text(i, text);
-                    sink += text.size();
+                    sink += r.textView(i, scratch).size();
                     break;
                 }
             }

@@ -111,9 +111,11 @@ TEST(FieldText, TrailingBlanksAndNulsGoLeadingOnesStay)
         {"\xB4\xEB" + std::string(14, ' '), "대"},
         {"abcdefghijklmno" + std::string(1, ' '), "abcdefghijklmno"},
     };
+    std::string scratch; // one for all cases, as a scan has: each case finds what the last left
     for (const auto& c : cases) {
         const OneField record(c.raw, dbf::FieldType::Character);
         EXPECT_EQ(record.view().text(0), c.text) << "'" << c.raw << "'";
+        EXPECT_EQ(record.view().textView(0, scratch), c.text) << "'" << c.raw << "' (view)";
     }
 }
 

@@ -118,14 +118,19 @@ TEST(Cp949Text, DecodesAnyBytesAsTheConverterCharacterByCharacter)
     const char* const pieces[] = {"A", "0123456789abcdef", " ", "\xB4\xEB\xC7\xD1", "\x8C\x63", "\xC1\x64",
                                   "\x80", "\xFF", "\xC8", "\xA9\xF8", "(\xB8\xF4)", "1234567"};
     std::uint64_t state = 7;
+    std::string scratch; // decodeView's, left longer than the next text by the one before
     for (std::size_t length = 0; length <= 800; length += 1 + length / 16) {
         std::string bytes;
         while (bytes.size() < length) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             bytes += pieces[(state >> 33) % std::size(pieces)];
         }
-        for (const std::string& text : {bytes, bytes + "\xB0"}) // the last one ends inside a character
+        for (const std::string& text : {bytes, bytes + "\xB0"}) { // the last one ends inside a character
             ASSERT_EQ(codec.decode(text), decodeByCharacter(text)) << "length " << text.size();
+            ASSERT_EQ(codec.decodeView(text, scratch), decodeByCharacter(text)) << "length " << text.size();
+        }
+        if (length == 400)
+            scratch.clear(); // and once from nothing
     }
 }
 

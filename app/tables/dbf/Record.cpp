@@ -217,6 +217,12 @@ void RecordView::text(int field, std::string& out) const
         schema_->codec().decodeInto(s, out);
 }
 
+std::string_view RecordView::textView(int field, std::string& scratch) const
+{
+    const std::string_view s = withoutTrailingBlanks(raw(field));
+    return isAscii(s) ? s : schema_->codec().decodeView(s, scratch);
+}
+
 Error RecordView::unreadable(int field, const char* kind, std::string_view value) const
 {
     return Error(schema_->file(), "레코드 " + std::to_string(recno_) + "번의 " + schema_->field(field).name +

@@ -73,6 +73,10 @@ public:
     std::string text(int field) const;
     // As text(), into `out`: a scan that reads many records reuses one buffer.
     void text(int field, std::string& out) const;
+    // As text(), without a copy where none is needed: the stored bytes themselves when they are
+    // plain ASCII, else the text decoded into `scratch`. Valid while the record and the scratch
+    // are unchanged.
+    std::string_view textView(int field, std::string& scratch) const;
     // A numeric field's value; blank reads as 0.
     double number(int field) const;
     bool isBlank(int field) const;

@@ -91,48 +91,25 @@ public:
 
     const char* name() const override { return "CP949"; }
 
-    // Text fields are decoded a great many times (a scan reads every field of every record), so
-    // this works from a table of ready UTF-8 sequences, runs of plain ASCII eight bytes at a time,
-    // into a buffer on the stack sized for the worst case (three bytes out for every byte in);
-    // the caller's string then takes only the bytes written.
     void decodeInto(std::string_view bytes, std::string& result) const override
     {
         char local[1024];
         std::string large;
         char* begin = local;
-        // One byte to spare: a character's UTF-8 bytes are stored as one four-byte word.
-        if (bytes.size() * 3 + 1 > sizeof local) {
-            large.resize(bytes.size() * 3 + 1);
+        if (room(bytes) > sizeof local) {
+            large.resize(room(bytes));
             begin = large.data();
         }
-        char* out = begin;
-        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-        const auto* const end = in + bytes.size();
-        while (in < end) {
-            if (*in < 0x80) {
-                for (std::uint64_t word; end - in >= 8; in += 8, out += 8) {
-                    std::memcpy(&word, in, 8);
-                    if (word & 0x8080808080808080ULL)
-                        break;
-                    std::memcpy(out, &word, 8);
-                }
-                while (in < end && *in < 0x80)
-                    *out++ = static_cast<char>(*in++);
-                continue;
-            }
-            // Lead bytes 0x80 and 0xFF have no characters in the table.
-            const std::uint32_t packed = in + 1 < end ? toUtf8_[(*in << 8) | in[1]] : 0;
-            if (packed != 0) {
-                storeUtf8(out, packed);
-                out += packed >> 24;
-                in += 2;
-            } else {
-                std::memcpy(out, "\xEF\xBF\xBD", 3); // U+FFFD
-                out += 3;
-                ++in;
-            }
-        }
-        result.assign(begin, static_cast<std::size_t>(out - begin));
+        result.assign(begin, decodeTo(bytes, begin));
+    }
+
+    // The scratch keeps the length of the longest text decoded into it, so that a scan decodes
+    // every field straight into it, with no fill before and no copy after.
+    std::string_view decodeView(std::string_view bytes, std::string& scratch) const override
+    {
+        if (scratch.size() < room(bytes))
+            scratch.resize(room(bytes));
+        return {scratch.data(), decodeTo(bytes, scratch.data())};
     }
 
     // Every record written encodes its text fields. No character takes more bytes here than in
@@ -175,6 +152,45 @@ public:
     }
 
 private:
+    // Room for decoding `bytes`: three bytes out for every byte in at worst, and one to spare, as
+    // a character's UTF-8 bytes are stored as one four-byte word.
+    static std::size_t room(std::string_view bytes) { return bytes.size() * 3 + 1; }
+
+    // Text fields are decoded a great many times (a scan reads every field of every record), so
+    // this works from a table of ready UTF-8 sequences and copies runs of plain ASCII eight bytes
+    // at a time. `begin` has room(bytes); returns the bytes written.
+    std::size_t decodeTo(std::string_view bytes, char* const begin) const
+    {
+        char* out = begin;
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* const end = in + bytes.size();
+        while (in < end) {
+            if (*in < 0x80) {
+                for (std::uint64_t word; end - in >= 8; in += 8, out += 8) {
+                    std::memcpy(&word, in, 8);
+                    if (word & 0x8080808080808080ULL)
+                        break;
+                    std::memcpy(out, &word, 8);
+                }
+                while (in < end && *in < 0x80)
+                    *out++ = static_cast<char>(*in++);
+                continue;
+            }
+            // Lead bytes 0x80 and 0xFF have no characters in the table.
+            const std::uint32_t packed = in + 1 < end ? toUtf8_[(*in << 8) | in[1]] : 0;
+            if (packed != 0) {
+                storeUtf8(out, packed);
+                out += packed >> 24;
+                in += 2;
+            } else {
+                std::memcpy(out, "\xEF\xBF\xBD", 3); // U+FFFD
+                out += 3;
+                ++in;
+            }
+        }
+        return static_cast<std::size_t>(out - begin);
+    }
+
     // The three UTF-8 bytes of a packed entry (fewer are used when the count says so); writes a
     // fourth byte behind them.
     static void storeUtf8(char* out, std::uint32_t packed)

@@ -28,6 +28,13 @@ public:
     }
     // As decode(), into `out` (replacing what it held), so that a scan can reuse one buffer.
     virtual void decodeInto(std::string_view bytes, std::string& out) const = 0;
+    // As decode(), into `scratch`, which the codec may leave longer than the text: the text is
+    // the returned view, valid until the scratch is next used.
+    virtual std::string_view decodeView(std::string_view bytes, std::string& scratch) const
+    {
+        decodeInto(bytes, scratch);
+        return scratch;
+    }
     // UTF-8 to bytes in the code page; a character the code page lacks becomes '?'.
     virtual std::string encode(std::string_view utf8) const = 0;
     // The length of the longest prefix of `bytes`, at most `width` long, that does not end

@@ -157,7 +157,7 @@ ReadTable readForExport(dbf::Table& table, const ExportedTable& as, const std::v
     }
 
     std::map<std::string, Row> rows; // by key, so that the COPY lists each key once
-    std::string text, value;
+    std::string text, scratch;
     table.scan([&](const dbf::RecordView& r) {
         print.add(r.bytes());
         const std::string keyValue = schema.field(key).type == dbf::FieldType::Numeric
@@ -177,8 +177,7 @@ ReadTable readForExport(dbf::Table& table, const ExportedTable& as, const std::v
             }
             switch (columns[i].type) {
             case dbf::FieldType::Character:
-                r.text(f, value);
-                appendCopyText(text, value);
+                appendCopyText(text, r.textView(f, scratch));
                 break;
             case dbf::FieldType::Numeric: {
                 char buffer[48];
