@@ -35,6 +35,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -119,9 +120,17 @@ public:
     }
     ~Writer()
     {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (running()) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Whether the writer still writes: one that failed would leave a quiet screen measured.
+    bool running()
+    {
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_)
+            pid_ = 0;
+        return pid_ > 0;
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -176,6 +185,8 @@ void idle(benchmark::State& s, bool withWriter)
     // The screen opened without a question or an error box, or the idling was not the screen's.
     if (!messages.shown().empty())
         s.SkipWithError(messages.last().text.toStdString().c_str());
+    else if (writer && !writer->running())
+        s.SkipWithError("the writing desk stopped during the idling");
 }
 
 void IdleScreen_quiet(benchmark::State& s)
@@ -193,8 +204,14 @@ BENCHMARK(IdleScreen_writer)->Name("IdleScreen/writer")->Iterations(1)->UseManua
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--append-every-2s") == 0)
-        return appendEveryInterval(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--append-every-2s") == 0) {
+        try {
+            return appendEveryInterval(argv[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_idle writer: %s\n", e.what());
+            return 1;
+        }
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rc = RatioReporter::run(
