@@ -152,7 +152,7 @@ check "DLL exports the four entry points" test "$exports" = \
 
 # ---- everything that needs wine runs on a virtual display -----------------------------------
 SHAREMOUNT_PASSED=$passed SHAREMOUNT_FAILED=$failed \
-    on_display bash "${BASH_SOURCE[0]}" --on-display </dev/null
+    xvfb-run -a -s "-screen 0 1024x768x24" bash "${BASH_SOURCE[0]}" --on-display </dev/null
 status=$?
 if [ $status -ne 0 ] && [ $status -ne 1 ]; then
     # The display or the shell itself broke down before the summary.

@@ -47,53 +47,19 @@ cross_build() {
 
 # start_wine PREFIX LOG: a new 64-bit prefix and one wine server for the rest of the run. Debian's
 # wineserver ends as soon as no wine process is left, and the next one boots a new session;
-# between two cases that can happen at any moment. This one stays until killed. wineboot now and
-# then ends with a failing status on a prefix it has not finished; the prefix is then made once
-# more from nothing. The run ends when the second one fails too.
+# between two cases that can happen at any moment. This one stays until killed. The run ends
+# when the prefix cannot be made.
 start_wine() {
     export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    local attempt status
-    for attempt in 1 2; do
-        "${NORANDOM[@]}" "$WINESERVER" -p >"$2" 2>&1
-        timeout 300 "${NORANDOM[@]}" "$WINE" wineboot -i >>"$2" 2>&1
-        status=$?
-        if [ $status -eq 0 ] && [ -d "$WINEPREFIX/drive_c/windows/system32" ]; then
-            pass "wine prefix created"
-            return
-        fi
-        echo "wineboot (attempt $attempt) ended with status $status:"
+    "${NORANDOM[@]}" "$WINESERVER" -p >"$2" 2>&1
+    if timeout 300 "${NORANDOM[@]}" "$WINE" wineboot -i >>"$2" 2>&1 &&
+        { [ -f "$WINEPREFIX/system.reg" ] || [ -d "$WINEPREFIX/drive_c/windows" ]; }; then
+        pass "wine prefix created"
+    else
         cat "$2"
-        "$WINESERVER" -k >/dev/null 2>&1
-        rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
-    done
-    fail "wine prefix created"
-    finish
-}
-
-# on_display COMMAND...: runs the command on a virtual display of its own. The X server picks a
-# free display number itself and says which (-displayfd), so two runs side by side cannot take
-# the same one, as they can with xvfb-run -a.
-on_display() {
-    local numfile xvfb display status
-    numfile=$(mktemp /tmp/xvfb-display.XXXXXX)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 300); do
-        display=$(tr -dc 0-9 <"$numfile")
-        [ -n "$display" ] || ! kill -0 "$xvfb" 2>/dev/null && break
-        sleep 0.1
-    done
-    rm -f "$numfile"
-    if [ -z "$display" ]; then
-        kill "$xvfb" 2>/dev/null
-        echo "the virtual display did not start"
-        return 2
+        fail "wine prefix created"
+        finish
     fi
-    DISPLAY=":$display" "$@"
-    status=$?
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    return $status
 }
 
 # wine_ctest LABEL JOBS SECONDS LOG: the cross-built suites of a ctest label, one case each in
