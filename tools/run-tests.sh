@@ -5,6 +5,18 @@
 # store on a real SMB share (two workstations in a qemu guest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The builds here and the temporary folders (wine prefixes, the guest, the demo days) take about
+# 6 GB. A disk that fills on the way fails some later step with a message that does not say why.
+need_gb=8
+for dir in . "${TMPDIR:-/tmp}"; do
+  free_gb=$(df -Pk "$dir" | awk 'NR == 2 { print int($4 / 1048576) }')
+  if [ "$free_gb" -lt "$need_gb" ]; then
+    echo "only $free_gb GB free on the disk of $(cd "$dir" && pwd); the build and the tests need $need_gb GB" >&2
+    exit 1
+  fi
+done
+
 tools/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
