@@ -32,7 +32,6 @@ wine_checks() {
 
     # The cross-built GoogleTest suites, one ctest test per case.
     wine_ctest netdrive 4 900 "$prefix/ctest.log"
-    grep -h '^sharemount-retry: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null | sed 's/^sharemount-retry: /retried: /'
 
     # Registration.
     local dll clsid iid libid

@@ -52,18 +52,21 @@ cross_build() {
 start_wine() {
     export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     "${NORANDOM[@]}" "$WINESERVER" -p >"$2" 2>&1
-    if timeout 300 "${NORANDOM[@]}" "$WINE" wineboot -i >>"$2" 2>&1 &&
-        { [ -f "$WINEPREFIX/system.reg" ] || [ -d "$WINEPREFIX/drive_c/windows" ]; }; then
+    timeout 300 "${NORANDOM[@]}" "$WINE" wineboot -i >>"$2" 2>&1
+    local status=$?
+    if [ $status -eq 0 ] && { [ -f "$WINEPREFIX/system.reg" ] || [ -d "$WINEPREFIX/drive_c/windows" ]; }; then
         pass "wine prefix created"
     else
         cat "$2"
+        echo "wineboot ended with status $status; free space where the prefix is:"
+        df -h "$WINEPREFIX" | tail -1
         fail "wine prefix created"
         finish
     fi
 }
 
 # wine_ctest LABEL JOBS SECONDS LOG: the cross-built suites of a ctest label, one case each in
-# the tally.
+# the tally; the cases run a second time (see netdrive/tests/windows/wine-case.sh) are named.
 wine_ctest() {
     local label=$1 jobs=$2 seconds=$3 log=$4 summary total bad
     (cd "$BUILD" && timeout "$seconds" ctest -L "$label" --output-on-failure -j"$jobs") >"$log" 2>&1
@@ -74,6 +77,7 @@ wine_ctest() {
         passed=$((passed + total - bad))
         failed=$((failed + bad))
         echo "ctest:  $summary"
+        grep -h '^sharemount-retry: ' "$BUILD/Testing/Temporary/LastTest.log" 2>/dev/null | sed 's/^sharemount-retry: /retried: /'
         [ "$bad" -eq 0 ] || grep -E -A30 '\*\*\*(Failed|Timeout|Exception)|Errors while' "$log"
     else
         fail "ctest ran the cross-built tests ($label)"
