@@ -26,6 +26,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -59,6 +60,8 @@ pid_t startExport(const std::vector<std::string>& args, const std::string& outFi
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    if (pid < 0) // kill(-1) would end every process there is
+        throw std::runtime_error("the export could not be started");
     return pid;
 }
 

@@ -174,6 +174,9 @@ TEST(KilledIssue, LeavesNoLoadWithoutItsTicketAndTheRepairBooksWhatWasLeft)
     ShippingDay day;
     loadOrderOne(day);
     day.set(CHUL_YEJUNG, 1, {{"YE", 9000.0}, {"JAN", 9000.0}});
+    // Loads of 1 m3: the order's running volume on each ticket (NUGE2, seven places) then holds
+    // every ticket that sixty rounds let through, which are now and then more than 1,700.
+    day.set(mixyard::plant(1).queueArea, 1, {{"LUBE", 1.0}});
     day.workspace.closeAll();
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -200,7 +203,11 @@ TEST(KilledIssue, LeavesNoLoadWithoutItsTicketAndTheRepairBooksWhatWasLeft)
                 issuer.waitForReadyRead(1000);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-        ::kill(static_cast<pid_t>(issuer.processId()), SIGKILL);
+        // A process that has ended has no id any more (0), and kill(0) would end this test's
+        // whole process group, ctest with it.
+        const auto pid = static_cast<pid_t>(issuer.processId());
+        ASSERT_GT(pid, 0) << "the issuer ended before it was killed, with status " << issuer.exitCode();
+        ::kill(pid, SIGKILL);
         ASSERT_TRUE(issuer.waitForFinished(60000));
         for (const QByteArray& line : issuer.readAllStandardOutput().split('\n')) {
             bool number = false;

@@ -88,8 +88,6 @@ int main(int argc, char** argv)
 
         std::puts("ready");
         std::fflush(stdout);
-        std::puts("ready");
-        std::fflush(stdout);
         char go;
         if (::read(STDIN_FILENO, &go, 1) != 1)
             return 3;
