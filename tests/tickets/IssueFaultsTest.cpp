@@ -175,7 +175,7 @@ TEST(KilledIssue, LeavesNoLoadWithoutItsTicketAndTheRepairBooksWhatWasLeft)
     loadOrderOne(day);
     day.set(CHUL_YEJUNG, 1, {{"YE", 9000.0}, {"JAN", 9000.0}});
     // Loads of 1 m3: the order's running volume on each ticket (NUGE2, seven places) then holds
-    // every ticket that sixty rounds let through, which are now and then more than 1,700.
+    // every ticket that sixty rounds let through (beside other tests, up to 2,348 were seen).
     day.set(mixyard::plant(1).queueArea, 1, {{"LUBE", 1.0}});
     day.workspace.closeAll();
     const unsigned seed = std::random_device{}();
