@@ -109,13 +109,13 @@ for round in $(seq 1 $((KILLS + STOPS))); do
     fi
     wait "$writer" 2>/dev/null
     status=$?
+    reported=$(wc -l <"$folder/out")
     if [ "$status" -eq 137 ] || [ "$status" -eq 86 ]; then
         kills_landed=$((kills_landed + 1))
     else # the writer ended before the kill: say how, for the tally's failure below
-        echo "round $round: the writer ended with status $status after $(wc -l <"$folder/out") records"
+        echo "round $round: the writer ended with status $status after $reported records"
         tail -5 "$folder/err"
     fi
-    reported=$(wc -l <"$folder/out")
     side=linux
     [ $((round % 2)) -eq 0 ] && side=windows
     if outcome=$(desk "$side" "$table" mend 2>"$folder/mend.err"); then
