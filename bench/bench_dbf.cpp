@@ -2,6 +2,8 @@
 //
 //   Scan/*      every field of every record of a 200,000- and a 1,000,000-record ticket table
 //               (shapelib at the first size only)
+//   Scan_Part/* where a full scan's time goes, at the first size: every field touched, and one
+//               kind of field read in full (numbers, ASCII texts, Korean texts)
 //   Start/*     a fresh process started bare, and started to decode one field of the table
 //   Append/*    10,000 records appended to a fresh table, opened shared and opened exclusively
 //   Indexes/*   the five schedule indexes over 10,000 orders, against a std::sort of the keys
@@ -102,6 +104,8 @@ const char* const drivers[] = {"김철수", "이영희", "박민준", "최서연
 const char* const aggregates[] = {"부순자갈 25mm", "강자갈 19mm", "재생골재"};
 const char* const cements[] = {"쌍용 보통시멘트", "한일 조강시멘트", "슬래그시멘트"};
 const char* const checks[] = {"정상", "취소", "반품", ""};
+// The text fields makeRow fills with Korean.
+const std::set<std::string> koreanFields = {"SAHO", "HYUN", "HONHWA", "NAME", "GOL", "SIMEN", "CHEK_CONT"};
 
 struct Value {
     std::string text; // UTF-8
@@ -274,6 +278,41 @@ void Scan_Ours(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+
+enum class ScanPart { Touch, Numbers, AsciiTexts, KoreanTexts };
+
+// Every field touched (its last byte read), and the fields of one kind then read in full: a
+// kind's own cost is its time less that of the pass that only touches.
+void Scan_Part(benchmark::State& state, ScanPart part)
+{
+    const auto& path = ticketTable(state);
+    for (auto _ : state) {
+        dbf::Table t = dbf::Table::open(path);
+        const auto& fields = t.schema().fields();
+        std::vector<int> numbers, texts; // the fields read in full
+        for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+            const bool korean = koreanFields.count(fields[i].name) > 0;
+            if (part == ScanPart::Numbers && fields[i].type == FieldType::Numeric)
+                numbers.push_back(i);
+            else if (fields[i].type == FieldType::Character && part == (korean ? ScanPart::KoreanTexts : ScanPart::AsciiTexts))
+                texts.push_back(i);
+        }
+        std::size_t sink = 0;
+        double sum = 0.0;
+        std::string scratch;
+        t.scan([&](const dbf::RecordView& r) {
+            for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+                sink += static_cast<unsigned char>(r.raw(i).back());
+            for (const int i : numbers)
+                sum += r.number(i);
+            for (const int i : texts)
+                sink += r.textView(i, scratch).size();
+            return true;
+        });
+        benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(sum);
+    }
 }
 
 void Scan_Shapelib(benchmark::State& state)
@@ -531,6 +570,10 @@ void Start_Bare(benchmark::State& state) { startHelper(state, false); }
 void Start_FirstDecode(benchmark::State& state) { startHelper(state, true); }
 
 BENCHMARK(Scan_Ours)->Arg(scanSizes[0])->Arg(scanSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Scan_Part, touch, ScanPart::Touch)->Arg(scanSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Scan_Part, numbers, ScanPart::Numbers)->Arg(scanSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Scan_Part, asciiTexts, ScanPart::AsciiTexts)->Arg(scanSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Scan_Part, koreanTexts, ScanPart::KoreanTexts)->Arg(scanSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scan_Shapelib)->Arg(scanSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scan_PlainRead)->Arg(scanSizes[0])->Arg(scanSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Append_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -554,6 +597,10 @@ int main(int argc, char** argv)
             {"scan 1M: ours / plain read", "Scan_Ours/1000000", "Scan_PlainRead/1000000", "<= 3"},
             {"scan 200k: shapelib / plain read", "Scan_Shapelib/200000", "Scan_PlainRead/200000", ""},
             {"scan 200k: ours / shapelib", "Scan_Ours/200000", "Scan_Shapelib/200000", "< 1"},
+            {"scan 200k: each field touched / plain read", "Scan_Part/touch/200000", "Scan_PlainRead/200000", ""},
+            {"scan 200k: numbers (ms over touched)", "Scan_Part/numbers/200000", "Scan_Part/touch/200000", "", true},
+            {"scan 200k: ASCII texts (ms over touched)", "Scan_Part/asciiTexts/200000", "Scan_Part/touch/200000", "", true},
+            {"scan 200k: Korean texts (ms over touched)", "Scan_Part/koreanTexts/200000", "Scan_Part/touch/200000", "", true},
             {"append shared: ours / shapelib", "Append_Ours", "Append_Shapelib", "<= 1"},
             {"append exclusive: ours / shapelib", "Append_OursExclusive", "Append_Shapelib", "<= 1"},
             {"indexes: ours / std::sort", "Indexes_Ours", "Indexes_SortReference", ""},
