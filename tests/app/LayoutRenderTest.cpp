@@ -309,6 +309,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApprovalRow,
                          testing::Values(ApprovalCase{3, {"담당", "대리", "실장"}}, ApprovalCase{2, {"과장", "사장"}},
                                          ApprovalCase{0, {}}));
 
+// A Korean text is drawn by the layout's face alone; a character that face lacks still comes
+// from a fallback face, in a field as in an approval title, and reads back from the PDF.
+TEST(LayoutRenderer, ACharacterTheFaceLacksIsDrawnByAFallbackFace)
+{
+    testApplication();
+    TempDir out;
+    const QString korean = QStringLiteral("대한건설 12.50");
+    const QString mixed = QStringLiteral("Ā한빛 ☺ 산업");
+    Layout layout;
+    Item approval = textItem(ItemKind::Approval, {}, 0, 20);
+    approval.width = 80;
+    approval.height = 15;
+    layout.header = {40,
+                     {textItem(ItemKind::Field, QStringLiteral("SAHO")),
+                      textItem(ItemKind::Field, QStringLiteral("HYUN"), 0, 8), approval}};
+    PrintData data;
+    FieldValues record = row(korean, 6);
+    record[QStringLiteral("HYUN")] = mixed;
+    data.records.push_back(record);
+    data.values = {{QStringLiteral("결재칸수"), 2},
+                   {QStringLiteral("결재22"), QStringLiteral("ā담당")},
+                   {QStringLiteral("결재21"), QStringLiteral("사장")}};
+    const auto pdf = out / "fallback.pdf";
+    writePdf(layout, QStringLiteral("t"), data, pdf);
+    const QString text = pdfText(pdf, false);
+    for (const QString& part : {korean, mixed, QStringLiteral("ā담당"), QStringLiteral("사장")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " missing from:\n" << text.toStdString();
+}
+
 namespace {
 
 struct ProcessRun {
