@@ -12,13 +12,17 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <fstream>
 
 using namespace mixyard::print;
 
@@ -345,9 +349,11 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun runMixyard(const QStringList& args)
+ProcessRun runMixyard(const QStringList& args,
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(MIXYARD_TEST_BIN "/mixyard"), args);
     p.closeWriteChannel();
     if (!p.waitForFinished(120000))
@@ -381,6 +387,33 @@ TEST_F(TicketPdf, ThePdfCommandRunsEachFamilyOverItsOwnBuffer)
             QRegularExpression(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(c.number))).match(text).hasMatch())
             << text.toStdString();
     }
+}
+
+// The command reads the font configuration fontconfig is given: one whose only fonts are a copy
+// of NanumMyeongjo prints the ticket in that face.
+TEST_F(TicketPdf, ThePdfCommandTakesTheFontsOfTheConfigurationGiven)
+{
+    folder.fillBuffer(tables::catalog::SONG_PRT, {.customer = "대한건설(주)", .number = 11});
+    const auto fonts = out / "fonts";
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf", fonts / "NanumMyeongjo.ttf");
+    const auto conf = out / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts.string() << "</dir><cachedir>"
+                        << (out / "cache").string() << "</cachedir></fontconfig>\n";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), QString::fromStdString(conf.string()));
+    const auto pdf = out / "SONG10.pdf";
+    const ProcessRun run =
+        runMixyard({QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()),
+                    QStringLiteral("--print-pdf"), QStringLiteral("SONG10"), QString::fromStdString(pdf.string())},
+                   env);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QFile file(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("/BaseFont /NanumMyeongjo"));
+    EXPECT_FALSE(bytes.contains("NanumGothic"));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("대한건설(주)")));
 }
 
 TEST_F(TicketPdf, ThePdfCommandReportsAMissingLayoutAndANameThatIsNoTicket)
