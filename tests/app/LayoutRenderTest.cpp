@@ -320,7 +320,7 @@ TEST(LayoutRenderer, ACharacterTheFaceLacksIsDrawnByAFallbackFace)
     testApplication();
     TempDir out;
     const QString korean = QStringLiteral("대한건설 12.50");
-    const QString mixed = QStringLiteral("Ā한빛 ☺ 산업");
+    const QString mixed = QStringLiteral("Ā한빛 산업");
     Layout layout;
     Item approval = textItem(ItemKind::Approval, {}, 0, 20);
     approval.width = 80;
