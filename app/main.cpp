@@ -29,6 +29,7 @@
 #include "program/GuardedApplication.h"
 #include "program/MessageService.h"
 #include "Program.h"
+#include "print/FontConfiguration.h"
 #include "print/PdfCommand.h"
 #include "reports/ReportCommand.h"
 #include "tables/Installer.h"
@@ -245,6 +246,7 @@ int main(int argc, char** argv)
         }
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        mixyard::print::loadFontConfiguration();
         QGuiApplication app(argc, argv);
         return mixyard::reports::printReportCommand(toPath(workdir), parser.value(reportOption),
                                                     parser.value(dateOption), parser.value(pdfOption), stderr,
@@ -254,6 +256,7 @@ int main(int argc, char** argv)
         // No window: the PDF needs the fonts of a GUI application, not a screen.
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        mixyard::print::loadFontConfiguration();
         QGuiApplication app(argc, argv);
         return mixyard::print::printPdfCommand(toPath(workdir), parser.value(printPdfOption),
                                                parser.positionalArguments().first(), stderr);

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev qt6-translations-l10n
   libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick fonts-nanum socat
+  xvfb xauth x11-utils xdotool imagemagick fonts-nanum fonts-dejavu-core libfontconfig-dev socat
   ibus ibus-hangul dbus-daemon libqt6gui6
   cups-daemon cups-client cups-filters poppler-utils libxlsxwriter-dev python3-openpyxl
   python3 python3-dbfread python3-dbf gdal-bin libshp-dev

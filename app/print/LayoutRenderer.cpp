@@ -39,6 +39,22 @@ QString groupThousands(const QString& fixed)
     return out;
 }
 
+// The font itself where its face draws every character of the text. Qt gives a font that may
+// merge in fallback faces a second engine of the same face for each size that a Korean text is
+// drawn in, and each engine costs a search of the system's fonts; a text that needs no fallback
+// is drawn with the same glyphs at the same places by the face alone.
+QFont faceAloneWhereItHolds(const QFont& font, const QString& text, QPaintDevice* device)
+{
+    QFont alone = font;
+    alone.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    const QFontMetricsF metrics(alone, device);
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        if (!metrics.inFontUcs4(c))
+            return font;
+    }
+    return alone;
+}
+
 QString itemLabel(const Item& item, BandKind band, int index)
 {
     QString label = QString::fromUtf8(t::itemAt).arg(bandTitle(band)).arg(index + 1);
@@ -241,15 +257,17 @@ void LayoutRenderer::drawApproval(QPainter& painter, const Item& item, const QRe
         return;
     const double boxWidth = rect.width() / count;
     const double titleHeight = std::min(item.titleHeight * pxPerMm, rect.height());
-    painter.setFont(fontOf(item, painter, pxPerMm));
+    // Box i is headed by the title kept under 결재 + count + (count - i + 1).
+    QStringList titles;
+    for (int i = 1; i <= count; ++i)
+        titles << data_.values.value(QStringLiteral("결재%1%2").arg(count).arg(count - i + 1)).toString();
+    painter.setFont(faceAloneWhereItHolds(fontOf(item, painter, pxPerMm), titles.join(QString()), painter.device()));
     for (int i = 1; i <= count; ++i) {
         const QRectF box(rect.left() + (i - 1) * boxWidth, rect.top(), boxWidth, rect.height());
         painter.drawRect(box);
         const QRectF title(box.left(), box.top(), box.width(), titleHeight);
         painter.drawLine(title.bottomLeft(), title.bottomRight());
-        // Box i is headed by the title kept under 결재 + count + (count - i + 1).
-        const QString name = QStringLiteral("결재%1%2").arg(count).arg(count - i + 1);
-        painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine, data_.values.value(name).toString());
+        painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine, titles.at(i - 1));
     }
 }
 
@@ -355,7 +373,7 @@ void LayoutRenderer::drawItem(QPainter& painter, const Item& item, const QRectF&
     const QString text = itemText(item, record, page);
     if (text.isEmpty())
         return;
-    painter.setFont(fontOf(item, painter, pxPerMm));
+    painter.setFont(faceAloneWhereItHolds(fontOf(item, painter, pxPerMm), text, painter.device()));
     const Qt::Alignment h = item.align == Align::Right    ? Qt::AlignRight
                             : item.align == Align::Center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;

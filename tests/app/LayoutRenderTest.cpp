@@ -12,13 +12,17 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <fstream>
 
 using namespace mixyard::print;
 
@@ -309,6 +313,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApprovalRow,
                          testing::Values(ApprovalCase{3, {"담당", "대리", "실장"}}, ApprovalCase{2, {"과장", "사장"}},
                                          ApprovalCase{0, {}}));
 
+// A Korean text is drawn by the layout's face alone; a character that face lacks still comes
+// from a fallback face, in a field as in an approval title, and reads back from the PDF.
+TEST(LayoutRenderer, ACharacterTheFaceLacksIsDrawnByAFallbackFace)
+{
+    testApplication();
+    TempDir out;
+    const QString korean = QStringLiteral("대한건설 12.50");
+    const QString mixed = QStringLiteral("Ā한빛 산업");
+    Layout layout;
+    Item approval = textItem(ItemKind::Approval, {}, 0, 20);
+    approval.width = 80;
+    approval.height = 15;
+    layout.header = {40,
+                     {textItem(ItemKind::Field, QStringLiteral("SAHO")),
+                      textItem(ItemKind::Field, QStringLiteral("HYUN"), 0, 8), approval}};
+    PrintData data;
+    FieldValues record = row(korean, 6);
+    record[QStringLiteral("HYUN")] = mixed;
+    data.records.push_back(record);
+    data.values = {{QStringLiteral("결재칸수"), 2},
+                   {QStringLiteral("결재22"), QStringLiteral("ā담당")},
+                   {QStringLiteral("결재21"), QStringLiteral("사장")}};
+    const auto pdf = out / "fallback.pdf";
+    writePdf(layout, QStringLiteral("t"), data, pdf);
+    const QString text = pdfText(pdf, false);
+    for (const QString& part : {korean, mixed, QStringLiteral("ā담당"), QStringLiteral("사장")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " missing from:\n" << text.toStdString();
+}
+
 namespace {
 
 struct ProcessRun {
@@ -316,9 +349,11 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun runMixyard(const QStringList& args)
+ProcessRun runMixyard(const QStringList& args,
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(MIXYARD_TEST_BIN "/mixyard"), args);
     p.closeWriteChannel();
     if (!p.waitForFinished(120000))
@@ -352,6 +387,33 @@ TEST_F(TicketPdf, ThePdfCommandRunsEachFamilyOverItsOwnBuffer)
             QRegularExpression(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(c.number))).match(text).hasMatch())
             << text.toStdString();
     }
+}
+
+// The command reads the font configuration fontconfig is given: one whose only fonts are a copy
+// of NanumMyeongjo prints the ticket in that face.
+TEST_F(TicketPdf, ThePdfCommandTakesTheFontsOfTheConfigurationGiven)
+{
+    folder.fillBuffer(tables::catalog::SONG_PRT, {.customer = "대한건설(주)", .number = 11});
+    const auto fonts = out / "fonts";
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf", fonts / "NanumMyeongjo.ttf");
+    const auto conf = out / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts.string() << "</dir><cachedir>"
+                        << (out / "cache").string() << "</cachedir></fontconfig>\n";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), QString::fromStdString(conf.string()));
+    const auto pdf = out / "SONG10.pdf";
+    const ProcessRun run =
+        runMixyard({QStringLiteral("--workdir"), QString::fromStdString(folder.dir.path().string()),
+                    QStringLiteral("--print-pdf"), QStringLiteral("SONG10"), QString::fromStdString(pdf.string())},
+                   env);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QFile file(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("/BaseFont /NanumMyeongjo"));
+    EXPECT_FALSE(bytes.contains("NanumGothic"));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("대한건설(주)")));
 }
 
 TEST_F(TicketPdf, ThePdfCommandReportsAMissingLayoutAndANameThatIsNoTicket)
