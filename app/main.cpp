@@ -131,6 +131,15 @@ int layDemoDay(const QString& dir)
     return 0;
 }
 
+// Before the application object of a command that only prints: no window (the PDF needs the
+// fonts of a GUI application, not a screen), and the font configuration loaded up front.
+void prepareWindowlessPrinting()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    mixyard::print::loadFontConfiguration();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,19 +253,14 @@ int main(int argc, char** argv)
             print(stderr, QStringLiteral("mixyard: ") + text(t::reportTakes));
             return 1;
         }
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        mixyard::print::loadFontConfiguration();
+        prepareWindowlessPrinting();
         QGuiApplication app(argc, argv);
         return mixyard::reports::printReportCommand(toPath(workdir), parser.value(reportOption),
                                                     parser.value(dateOption), parser.value(pdfOption), stderr,
                                                     parser.value(xlsxOption));
     }
     if (printPdf) {
-        // No window: the PDF needs the fonts of a GUI application, not a screen.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        mixyard::print::loadFontConfiguration();
+        prepareWindowlessPrinting();
         QGuiApplication app(argc, argv);
         return mixyard::print::printPdfCommand(toPath(workdir), parser.value(printPdfOption),
                                                parser.positionalArguments().first(), stderr);
