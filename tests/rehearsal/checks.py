@@ -37,7 +37,7 @@ class Checks:
     def __init__(self, rig, expected):
         self.rig = rig
         self.expected = expected
-        self.tables = Tables(rig.work)
+        self.tables = Tables(rig.work, rig.day)
         self.failures = []
 
     def expect(self, ok, what):

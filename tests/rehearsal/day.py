@@ -7,7 +7,7 @@ from pathlib import Path
 
 from checks import Checks
 from rig import wait_for
-from tables import Tables, day_code
+from tables import Tables
 
 MAIN = "레미콘 출하관리 시스템"
 CUSTOMERS, SITES, AGGREGATES, CEMENTS, MIXES = "거래처관리", "현장관리", "골재관리", "시멘트관리", "배합관리"
@@ -44,7 +44,7 @@ class Day:
     def __init__(self, rig, desk):
         self.rig = rig
         self.desk = desk
-        self.tables = Tables(rig.work)
+        self.tables = Tables(rig.work, rig.day)
         self.main = None
         self.loaded = []  # (order, plant, kind) of each load, in the order the tickets come
         self.corrected_site = None
@@ -69,7 +69,7 @@ class Day:
     def reload(self):
         """The day starts with a reload from the transfer folders, as after a day prepared at
         another station."""
-        self.rig.transfer_copies(day_code())
+        self.rig.transfer_copies(self.tables.day)
         self.rig.reload()
         wait_for("today's schedule from the transfer copy", lambda: [int(o["CODE"]) for o in self.tables.orders()] == [1])
 

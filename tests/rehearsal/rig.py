@@ -3,6 +3,7 @@ X display, a private CUPS scheduler with one PDF queue as the default printer, o
 (socat) and one panel simulator per plant, and the program itself on a fresh demo folder with
 two plants."""
 
+import datetime
 import os
 import shutil
 import signal
@@ -58,6 +59,9 @@ class Rig:
         self.bin = bin_dir
         self.dir = run_dir
         self.work = run_dir / "work"
+        # The working day, fixed when the rehearsal starts: a run that passes midnight goes on
+        # reading the files of the day the program opened.
+        self.day = datetime.date.today()
         self.cups = run_dir / "cupsd"
         self.logs = run_dir / "logs"
         self.procs = []  # (name, Popen), ended in reverse order

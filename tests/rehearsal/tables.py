@@ -1,20 +1,16 @@
 """Reads the working folder's tables from outside the program, with dbfread (an independent
 reader): the day's schedule, tickets and queues as the program has written them so far."""
 
-import datetime
 from pathlib import Path
 
 import dbfread
 
 
-def day_code(day=None):
-    day = day or datetime.date.today()
-    return day.strftime("%y%m%d")
-
-
 class Tables:
-    def __init__(self, work: Path):
+    def __init__(self, work: Path, day):
+        """day: the rehearsal's working day, whose schedule and tickets are read."""
         self.work = work
+        self.day = day.strftime("%y%m%d")
 
     def read(self, relative, deleted=False):
         path = self.work / relative
@@ -22,10 +18,10 @@ class Tables:
         return list(table.deleted) if deleted else list(table.records)
 
     def orders(self, deleted=False):
-        return self.read(f"YEDBF/YE{day_code()}.DBF", deleted)
+        return self.read(f"YEDBF/YE{self.day}.DBF", deleted)
 
     def tickets(self):
-        return self.read(f"SODBF/SO{day_code()}.DBF")
+        return self.read(f"SODBF/SO{self.day}.DBF")
 
     def queue(self, plant):
         return self.read(f"MADBF/CH_IP{plant}.DBF")
