@@ -122,7 +122,7 @@ class Typing:
     def __init__(self, rig, desk):
         self.rig = rig
         self.desk = desk
-        self.tables = Tables(rig.work)
+        self.tables = Tables(rig.work, rig.day)
         self.main = None
 
     def hangul(self, word):
